@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+namespace data {
+
+// What the engine tells of one result column. The origin is filled only when
+// the column is a plain column of a base table; that is what makes it writable.
+struct ColumnInfo {
+    std::string name;         // as the engine names it (may repeat or be empty)
+    std::string declaredType; // declared type of the origin column, or of the expression
+    std::string originDatabase;
+    std::string originTable;
+    std::string originColumn;
+    bool primaryKey = false;
+    bool autoIncrement = false;
+    bool notNull = false;
+
+    bool hasOrigin() const { return !originTable.empty() && !originColumn.empty(); }
+};
+
+} // namespace data

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace data {
+
+// A failure of the database layer, carrying the engine's own message with
+// trailing blanks and full stops removed.
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const std::string &message);
+};
+
+// The statement ran and took effect but produced no row set to open.
+class NoRowSetError : public DatabaseError {
+public:
+    explicit NoRowSetError(std::int64_t rowsAffected);
+    std::int64_t rowsAffected() const { return rowsAffected_; }
+
+private:
+    std::int64_t rowsAffected_;
+};
+
+} // namespace data

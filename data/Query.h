@@ -1,0 +1,54 @@
+#pragma once
+#include "data/Result.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+namespace data {
+
+class Connection;
+
+// A query on the connection: SQL lines, open or closed, and while open its
+// result. Opening runs the statement; failures throw DatabaseError (or
+// NoRowSetError for a statement that ran but gave no rows).
+class Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(Connection *connection, QObject *parent = nullptr);
+    ~Query() override;
+
+    // Changing the SQL lines closes the query and sets the command text anew.
+    void clearSql();
+    void addSql(const QString &line);
+    const QStringList &sql() const { return sql_; }
+    QString sqlText() const;     // every line followed by CR LF
+    QString commandText() const; // what goes to the database
+
+    void open();
+    void close(); // does nothing, and raises nothing, when already closed
+    bool isOpen() const { return result_ != nullptr; }
+
+    int fieldCount() const { return result_ ? result_->fieldCount() : 0; }
+    QString fieldName(int index) const;
+    Result *result() const { return result_.get(); }
+
+signals:
+    // Around every change of the result, for the data source; before the
+    // after-open and after-close events.
+    void resultAboutToChange();
+    void resultChanged();
+    void afterOpen();
+    void afterClose();
+
+private:
+    void sqlChanged();
+
+    Connection *connection_;
+    QStringList sql_;
+    QString commandText_;
+    std::unique_ptr<Result> result_;
+};
+
+} // namespace data

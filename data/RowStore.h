@@ -1,0 +1,67 @@
+#pragma once
+#include "data/Value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+// A cell as stored: its bytes stay in the store, nothing is copied.
+struct CellView {
+    ValueType type = ValueType::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view bytes;
+
+    Value toValue() const;
+};
+
+// Rows of a result packed as typed cells in large blocks: a type tag, then a
+// varint (integers, lengths) or 8 raw bytes (reals), then text or blob bytes.
+// A million rows cost their bytes plus one pointer each; nothing per cell.
+// Rows never move once written, so a changed row is written anew and its
+// pointer swapped; the old bytes are simply left behind.
+class RowStore {
+public:
+    explicit RowStore(std::size_t columnCount = 0);
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+
+    std::size_t columnCount() const { return columnCount_; }
+    std::size_t rowCount() const { return rows_.size(); }
+    CellView cell(std::size_t row, std::size_t column) const;
+    std::vector<Value> row(std::size_t row) const;
+
+    // Building a row cell by cell, as a cursor reads it.
+    void addNull();
+    void addInteger(std::int64_t v);
+    void addReal(double v);
+    void addText(std::string_view utf8);
+    void addBlob(std::string_view bytes);
+    void finishRow(); // appends the cells added since the last finishRow
+
+    void appendRow(const std::vector<Value> &values);
+    void insertRow(std::size_t at, const std::vector<Value> &values);
+    void replaceRow(std::size_t row, const std::vector<Value> &values);
+    void removeRow(std::size_t row);
+
+    // Bytes held in blocks and row pointers, for the benchmark's figures.
+    std::size_t bytesUsed() const;
+
+private:
+    void addValue(const Value &v);
+    const std::uint8_t *commit();
+
+    std::size_t columnCount_;
+    std::vector<std::uint8_t> pending_; // the row being built
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    std::size_t blockUsed_ = 0;
+    std::size_t blockSize_ = 0;
+    std::size_t blockBytes_ = 0;
+    std::vector<const std::uint8_t *> rows_;
+};
+
+} // namespace data

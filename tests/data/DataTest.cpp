@@ -1,0 +1,247 @@
+#include "data/Connection.h"
+#include "data/DataSource.h"
+#include "data/DatabaseError.h"
+#include "data/FieldNames.h"
+#include "data/Query.h"
+#include "data/RowStore.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace data;
+
+namespace {
+
+struct Session {
+    Connection connection;
+    Query query;
+    DataSource source;
+    explicit Session(const QString &path)
+        : connection(makeBackend(path.toStdString())), query(&connection), source(&query)
+    {
+        connection.open();
+    }
+    void run(const QString &text)
+    {
+        query.close();
+        query.clearSql();
+        query.addSql(text);
+        query.open();
+    }
+};
+
+std::string rows(const std::string &table, int n)
+{
+    return "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v INTEGER, t TEXT);"
+           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + std::to_string(n) + ") "
+           "INSERT INTO " + table + " SELECT i, i * 2, '第' || i || '筆' FROM s;";
+}
+
+} // namespace
+
+class DataTest : public QObject {
+    Q_OBJECT
+private slots:
+    void uniqueNames_data();
+    void uniqueNames();
+    void rowStoreKeepsEveryType();
+    void openReadsFieldsAndRows();
+    void rejectedStatements_data();
+    void rejectedStatements();
+    void statementWithoutRowSetTakesEffect_data();
+    void statementWithoutRowSetTakesEffect();
+    void missingFileIsNotCreated();
+    void columnOrigins();
+    void largeResultIsReadAsNeeded();
+    void walReadDoesNotBlockWritersAndStaysStable();
+    void rollbackJournalReadIsFinishedInSlices();
+};
+
+void DataTest::uniqueNames_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("unique");
+    QTest::newRow("distinct") << QStringList{"a", "b"} << QStringList{"a", "b"};
+    QTest::newRow("repeat") << QStringList{"ID", "ID", "ID"} << QStringList{"ID", "ID_1", "ID_2"};
+    QTest::newRow("case") << QStringList{"ID", "id"} << QStringList{"ID", "id_1"};
+    QTest::newRow("empty") << QStringList{"", "x", ""} << QStringList{"COLUMN1", "x", "COLUMN2"};
+    QTest::newRow("counter taken") << QStringList{"a", "A_1", "a"} << QStringList{"a", "A_1", "a_2"};
+    QTest::newRow("chinese") << QStringList{"數量", "數量"} << QStringList{"數量", "數量_1"};
+}
+
+void DataTest::uniqueNames()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, unique);
+    std::vector<std::string> raw;
+    for (const QString &n : names)
+        raw.push_back(n.toStdString());
+    QCOMPARE(uniqueFieldNames(raw), unique);
+}
+
+void DataTest::rowStoreKeepsEveryType()
+{
+    RowStore store(5);
+    const std::vector<Value> a = {Value::fromInteger(std::numeric_limits<std::int64_t>::min()), Value::fromReal(0.1 + 0.2),
+                                  Value::fromText("訂單 ' ; --"), Value::fromBlob(std::string("a\0b", 3)), Value::null()};
+    const std::vector<Value> b = {Value::fromInteger(-1), Value::fromReal(-0.0), Value::fromText(""),
+                                  Value::fromBlob(""), Value::fromInteger(std::numeric_limits<std::int64_t>::max())};
+    store.appendRow(a);
+    store.appendRow(b);
+    QVERIFY(store.row(0) == a);
+    QVERIFY(store.row(1) == b);
+    QCOMPARE(store.cell(0, 1).real, 0.1 + 0.2);
+    store.insertRow(1, b);
+    store.replaceRow(0, b);
+    store.removeRow(2);
+    QCOMPARE(store.rowCount(), std::size_t(2));
+    QVERIFY(store.row(0) == b && store.row(1) == b);
+    QVERIFY(store.cell(5, 0).type == ValueType::Null); // out of range reads as nothing
+}
+
+void DataTest::openReadsFieldsAndRows()
+{
+    TestDatabase db;
+    Session s(db.path());
+    QSignalSpy opened(&s.query, &Query::afterOpen);
+    s.run("Select * From 訂單\r\nWhere 數量 > 1");
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(s.query.sqlText(), QString("Select * From 訂單\r\nWhere 數量 > 1\r\n"));
+    QCOMPARE(s.query.fieldCount(), 5);
+    QCOMPARE(s.query.fieldName(0), QString("訂單編號"));
+    QCOMPARE(s.source.rowCount(), 3);
+    QCOMPARE(s.source.index(0, 4).data().toString(), QString("急件"));
+    QVERIFY(s.source.index(1, 4).data().isNull() || s.source.index(1, 4).data().toString().isEmpty());
+    QSignalSpy closed(&s.query, &Query::afterClose);
+    s.query.close();
+    s.query.close();
+    QCOMPARE(closed.count(), 1); // closing a closed query raises nothing
+    QCOMPARE(s.source.rowCount(), 0);
+}
+
+void DataTest::rejectedStatements_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("syntax") << "Selec * From 訂單";
+    QTest::newRow("no table") << "Select * From 沒有";
+    QTest::newRow("colon parameter") << "Select * From 訂單 Where 數量 = :n";
+    QTest::newRow("question mark") << "Select * From 訂單 Where 數量 = ?";
+    QTest::newRow("blanks") << " \r\n ";
+    QTest::newRow("two statements") << "Update 計數 Set 數量 = 0; Select 1";
+}
+
+void DataTest::rejectedStatements()
+{
+    QFETCH(QString, text);
+    TestDatabase db;
+    Session s(db.path());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, s.run(text));
+    QVERIFY(!s.query.isOpen());
+    QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("30")); // nothing ran
+}
+
+void DataTest::statementWithoutRowSetTakesEffect_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("affected");
+    QTest::newRow("update") << "Update 計數 Set 數量 = 數量 + 1" << qint64(2);
+    QTest::newRow("create") << "Create Table 新表 (x)" << qint64(0);
+}
+
+void DataTest::statementWithoutRowSetTakesEffect()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, affected);
+    TestDatabase db;
+    db.exec("CREATE TABLE 舊表 (x); INSERT INTO 舊表 VALUES (1), (2), (3);");
+    Session s(db.path());
+    const auto affectedBy = [&](const QString &statement) -> qint64 {
+        try {
+            s.run(statement);
+        } catch (const NoRowSetError &e) {
+            return e.rowsAffected();
+        }
+        return -1;
+    };
+    QCOMPARE(affectedBy("Delete From 舊表"), qint64(3)); // must not leak into a later CREATE
+    QCOMPARE(affectedBy(text), affected);
+    QVERIFY(!s.query.isOpen());
+    if (affected)
+        QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("32"));
+    else
+        QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = '新表'"), QString("1"));
+}
+
+void DataTest::missingFileIsNotCreated()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ORDER.db");
+    Connection connection(makeBackend(path.toStdString()));
+    try {
+        connection.open();
+        QFAIL("opened");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(QString(e.what()).contains("unable to open"), e.what());
+    }
+    QVERIFY(!connection.connected());
+    QVERIFY(!QFile::exists(path));
+}
+
+void DataTest::columnOrigins()
+{
+    TestDatabase db;
+    Session s(db.path());
+    s.run("Select o.訂單編號, o.數量, o.數量 * 2, c.公司名稱 From 訂單 o Join 客戶 c On c.客戶編號 = o.客戶編號");
+    const auto &columns = s.query.result()->columns();
+    QCOMPARE(columns.size(), std::size_t(4));
+    QVERIFY(columns[0].primaryKey && columns[0].autoIncrement);
+    QCOMPARE(QString::fromStdString(columns[1].originTable), QString("訂單"));
+    QVERIFY(columns[1].hasOrigin() && !columns[1].autoIncrement);
+    QVERIFY(!columns[2].hasOrigin());
+    QCOMPARE(QString::fromStdString(columns[3].originTable), QString("客戶"));
+}
+
+void DataTest::largeResultIsReadAsNeeded()
+{
+    TestDatabase db(rows("大表", 10000));
+    Session s(db.path());
+    s.run("Select * From 大表");
+    QVERIFY(s.source.rowCount() < 10000);
+    QVERIFY(s.source.canFetchMore());
+    while (s.source.canFetchMore())
+        s.source.fetchMore();
+    QCOMPARE(s.source.rowCount(), 10000);
+    QCOMPARE(s.source.index(9999, 2).data().toString(), QString("第10000筆"));
+}
+
+void DataTest::walReadDoesNotBlockWritersAndStaysStable()
+{
+    TestDatabase db(rows("大表", 10000), true);
+    Session s(db.path());
+    s.run("Select * From 大表");
+    QVERIFY(s.source.canFetchMore());
+    db.exec("UPDATE 大表 SET t = 'changed'"); // another program writes meanwhile
+    while (s.source.canFetchMore())
+        s.source.fetchMore();
+    QCOMPARE(s.source.index(9999, 2).data().toString(), QString("第10000筆"));
+}
+
+void DataTest::rollbackJournalReadIsFinishedInSlices()
+{
+    TestDatabase db(rows("大表", 50000), false);
+    Session s(db.path());
+    QSignalSpy done(&s.source, &DataSource::fullyRead);
+    s.run("Select * From 大表");
+    QVERIFY(s.source.rowCount() < 50000);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(s.source.rowCount(), 50000);
+    db.exec("UPDATE 大表 SET v = 0 WHERE id = 1"); // the read lock is gone
+}
+
+QTEST_GUILESS_MAIN(DataTest)
+#include "DataTest.moc"

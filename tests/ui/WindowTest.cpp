@@ -1,0 +1,297 @@
+#include "app/Application.h"
+#include "data/Query.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/TestDatabase.h"
+#include "ui/BitBtn.h"
+#include "ui/CheckListBox.h"
+#include "ui/DBGrid.h"
+#include "ui/Label.h"
+#include "ui/Memo.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Unit1.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Types as the keyboard would; QTest's own keyClicks takes ASCII only.
+void typeInto(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+struct Window {
+    std::unique_ptr<TForm1> form;
+    explicit Window(const QString &path)
+        : form(std::make_unique<TForm1>(path))
+    {
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    TForm1 *operator->() const { return form.get(); }
+
+    void type(const QString &sql)
+    {
+        form->Memo1->setFocus();
+        form->Memo1->selectAll();
+        typeInto(form->Memo1, sql);
+    }
+    void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+    QStringList entries() const
+    {
+        QStringList out;
+        for (int i = 0; i < form->CheckListBox1->entryCount(); ++i)
+            out << form->CheckListBox1->entryText(i) + (form->CheckListBox1->isChecked(i) ? "+" : "-");
+        return out;
+    }
+    int gridRows() const { return form->DBGrid1->model()->rowCount(); }
+    QString cell(int row, int column) const { return form->DBGrid1->model()->index(row, column).data().toString(); }
+};
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithDefaultQuerySelectedAndEnterRunsIt();
+    void designNamesPlacesAndTexts();
+    void repeatedFieldNamesAreNumbered();
+    void emptyEditorFocusesThenSays();
+    void failingQueryEmptiesGridAndListKeepsText();
+    void statementWithoutRowsReportsItsCount();
+    void missingDatabaseReportsFirstThenFailsQueries();
+    void errorBoxFullStop_data();
+    void errorBoxFullStop();
+    void ctrlEnterBreaksLineAndQueryRunsAsOne();
+    void tabOrderCyclesSkippingDisabledButton();
+    void escapingErrorReachesErrorBoxUnchanged();
+};
+
+void WindowTest::startsWithDefaultQuerySelectedAndEnterRunsIt()
+{
+    TestDatabase db;
+    Window w(db.path());
+    QCOMPARE(w->Memo1->text(), QString("Select * From 訂單"));
+    QCOMPARE(w->Memo1->textCursor().selectedText(), QString("Select * From 訂單"));
+    QCOMPARE(QApplication::focusWidget(), w->Memo1);
+    QCOMPARE(w->DBGrid1->model()->columnCount(), 1); // the blank column while closed
+    QCOMPARE(w->DBGrid1->columnWidth(0), DBGrid::kBlankColumnWidth);
+
+    w.enter(w->Memo1);
+    QCOMPARE(w->Memo1->text(), QString("Select * From 訂單")); // Enter broke no line
+    QCOMPARE(w.entries(), QStringList({"訂單編號+", "客戶編號+", "產品編號+", "數量+", "備註+"}));
+    QCOMPARE(w->CheckListBox1->selectedIndex(), -1);
+    QCOMPARE(w.gridRows(), 3);
+    QCOMPARE(w.cell(0, 4), QString("急件"));
+    QCOMPARE(w->Label4->caption(), QString("訂單"));
+
+    // Activation again (coming back from another window) keeps what was typed.
+    w.type("Select 1");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QCOMPARE(w->Memo1->text(), QString("Select 1"));
+}
+
+void WindowTest::designNamesPlacesAndTexts()
+{
+    TestDatabase db;
+    Window w(db.path());
+    struct Expect { const char *name; QRect rect; };
+    const Expect expected[] = {
+        {"Label3", {8, 128, 129, 13}}, {"Label4", {152, 128, 73, 13}}, {"DBGrid1", {8, 152, 673, 185}},
+        {"Memo1", {8, 24, 433, 97}},   {"CheckListBox1", {448, 24, 153, 97}}, {"Button1", {608, 24, 75, 25}},
+        {"Button2", {608, 56, 75, 25}}, {"Memo2", {8, 344, 673, 105}}, {"BitBtn1", {608, 88, 75, 25}},
+    };
+    const double scale = w->logicalDpiY() / 96.0;
+    for (const Expect &e : expected) {
+        auto *control = w->findChild<QWidget *>(e.name);
+        QVERIFY2(control, e.name);
+        const QRect r(qRound(e.rect.x() * scale), qRound(e.rect.y() * scale), qRound(e.rect.width() * scale),
+                      qRound(e.rect.height() * scale));
+        QCOMPARE(control->geometry(), r);
+    }
+    for (const char *name : {"ADOConnection1", "ADOQuery1", "DataSource1"})
+        QVERIFY2(w->findChild<QObject *>(name), name);
+    QCOMPARE(w->windowTitle(), QString("Form1"));
+    QCOMPARE(w->Button1->text(), QString("查詢"));
+    QCOMPARE(w->Button2->text(), QString("重新顯示"));
+    QCOMPARE(w->BitBtn1->text(), QString("移至首筆"));
+    QVERIFY(!w->BitBtn1->isEnabled());
+    QCOMPARE(w->Label1->caption(), QString("欄位名﹕  "));
+    QCOMPARE(w->Label2->caption(), QString("請輸入SQL查詢語法﹕  "));
+    QCOMPARE(w->Label3->caption(), QString("目前開啟之資料表名﹕  "));
+    const QStringList help = w->Memo2->text().split("\r\n");
+    QCOMPARE(help.size(), 7);
+    QCOMPARE(help[1], QString());
+    QVERIFY(help[5].startsWith("      DBGrid"));
+    QVERIFY(w->Memo2->isReadOnly());
+    QVERIFY(w->Button1->isDefault());
+}
+
+void WindowTest::repeatedFieldNamesAreNumbered()
+{
+    TestDatabase db;
+    Window w(db.path());
+    w.type("Select ID, ID, 數量 From 計數");
+    w.enter(w->Memo1);
+    QCOMPARE(w.entries(), QStringList({"ID+", "ID_1+", "數量+"}));
+}
+
+void WindowTest::emptyEditorFocusesThenSays()
+{
+    TestDatabase db;
+    Window w(db.path());
+    w->Memo1->clear();
+    w->Button2->setFocus();
+    ModalWatcher boxes;
+    QWidget *focusWhenShown = nullptr;
+    boxes.onShown([&](QMessageBox *) { focusWhenShown = w->focusWidget(); });
+    QTest::mouseClick(w->Button1, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList({"無SQL查詢語法!"}));
+    QCOMPARE(boxes.seen[0].title, ui::applicationTitle());
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(focusWhenShown, w->Memo1);
+    QTRY_COMPARE(QApplication::focusWidget(), w->Memo1);
+}
+
+void WindowTest::failingQueryEmptiesGridAndListKeepsText()
+{
+    TestDatabase db;
+    Window w(db.path());
+    w.enter(w->Memo1);
+    QCOMPARE(w.gridRows(), 3);
+    w.type("Select * From 沒有這個表");
+    ModalWatcher boxes;
+    w.enter(w->Memo1);
+    QCOMPARE(boxes.texts(), QStringList({"SQL語法錯誤!"}));
+    QCOMPARE(w->Memo1->text(), QString("Select * From 沒有這個表"));
+    QVERIFY(w.entries().isEmpty());
+    QVERIFY(!w->ADOQuery1->isOpen());
+    QCOMPARE(w.gridRows(), 1);
+    QCOMPARE(w.cell(0, 0), QString());
+    QCOMPARE(w->Label4->caption(), QString());
+}
+
+void WindowTest::statementWithoutRowsReportsItsCount()
+{
+    TestDatabase db;
+    Window w(db.path());
+    w.type("Update 計數 Set 數量 = 數量 + 1");
+    ModalWatcher boxes;
+    w.enter(w->Memo1);
+    QCOMPARE(boxes.texts(), QStringList({"SQL指令已執行﹐影響 2 筆資料"}));
+    QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("32"));
+    QVERIFY(w.entries().isEmpty());
+    QVERIFY(!w->ADOQuery1->isOpen());
+}
+
+void WindowTest::missingDatabaseReportsFirstThenFailsQueries()
+{
+    QTemporaryDir dir;
+    ModalWatcher boxes;
+    TForm1 form(dir.filePath("ORDER.db"));
+    QCOMPARE(boxes.seen.size(), 1); // shown while the window was built, before it shows
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+    QVERIFY(boxes.seen[0].text.startsWith("unable to open database file"));
+    QVERIFY(boxes.seen[0].text.endsWith("."));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.Memo1, Qt::Key_Return);
+    QCOMPARE(boxes.texts().last(), QString("SQL語法錯誤!"));
+    QVERIFY(!QFile::exists(dir.filePath("ORDER.db")));
+}
+
+void WindowTest::errorBoxFullStop_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "no such table: x" << "no such table: x.";
+    QTest::newRow("digit") << "code 5" << "code 5.";
+    QTest::newRow("chinese") << "錯誤" << "錯誤.";
+    QTest::newRow("parenthesis") << "List index out of bounds (-1)" << "List index out of bounds (-1)";
+    QTest::newRow("exclamation") << "Stop!" << "Stop!";
+    QTest::newRow("blank") << "trailing " << "trailing ";
+    QTest::newRow("comma") << "a," << "a,";
+    QTest::newRow("hyphen") << "a-" << "a-";
+    QTest::newRow("full stop") << "done." << "done.";
+    QTest::newRow("empty") << "" << "";
+}
+
+void WindowTest::errorBoxFullStop()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ui::errorBoxText(message), shown);
+}
+
+void WindowTest::ctrlEnterBreaksLineAndQueryRunsAsOne()
+{
+    TestDatabase db;
+    Window w(db.path());
+    w.type("Select *");
+    QTest::keyClick(w->Memo1, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(w->Memo1, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(w->Memo1, Qt::Key_Return, Qt::AltModifier);
+    typeInto(w->Memo1, "From 訂單");
+    QCOMPARE(w->Memo1->text(), QString("Select *\r\nFrom 訂單"));
+    w.enter(w->Memo1);
+    QCOMPARE(w->ADOQuery1->sqlText(), QString("Select *\r\nFrom 訂單\r\n"));
+    QCOMPARE(w.gridRows(), 3);
+    QCOMPARE(w->Label4->caption(), QString("訂單"));
+}
+
+void WindowTest::tabOrderCyclesSkippingDisabledButton()
+{
+    TestDatabase db;
+    Window w(db.path());
+    const QList<QWidget *> forward = {w->CheckListBox1, w->Button1, w->Button2, w->Memo2, w->DBGrid1, w->Memo1};
+    for (QWidget *next : forward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(w->Button1->isDefault(), !qobject_cast<QPushButton *>(next) || next == w->Button1);
+    }
+    QTest::keyClick(w->Memo1, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w->DBGrid1);
+    w->BitBtn1->setEnabled(true);
+    w->Memo2->setFocus();
+    QTest::keyClick(w->Memo2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+    QTest::keyClick(w->BitBtn1, Qt::Key_Escape); // does nothing
+    QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+}
+
+void WindowTest::escapingErrorReachesErrorBoxUnchanged()
+{
+    TestDatabase db;
+    Window w(db.path());
+    w.enter(w->Memo1);
+    w->BitBtn1->setEnabled(true);
+    ModalWatcher boxes;
+    QTest::mouseClick(w->BitBtn1, Qt::LeftButton); // no entry selected
+    QCOMPARE(boxes.texts(), QStringList({"List index out of bounds (-1)"}));
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(w.entries().first(), QString("訂單編號+")); // nothing changed
+}
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowTest.moc"

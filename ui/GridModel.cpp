@@ -1,0 +1,157 @@
+#include "ui/GridModel.h"
+
+#include "data/DataSource.h"
+
+GridModel::GridModel(data::DataSource *source, QObject *parent)
+    : QAbstractTableModel(parent), source_(source)
+{
+    connectSource();
+    bind();
+}
+
+void GridModel::connectSource()
+{
+    connect(source_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source_, &QAbstractItemModel::modelReset, this, [this] {
+        bind();
+        endResetModel();
+        emit layoutApplied();
+    });
+    // Rows arriving in an empty result replace the empty row: simplest as a reset.
+    connect(source_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int last) {
+        resetting_ = !hasRows();
+        if (resetting_)
+            beginResetModel();
+        else
+            beginInsertRows({}, first, last);
+    });
+    connect(source_, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (resetting_) {
+            endResetModel();
+            emit layoutApplied();
+        } else {
+            endInsertRows();
+        }
+        resetting_ = false;
+    });
+    connect(source_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+        resetting_ = last - first + 1 >= source_->rowCount();
+        if (resetting_)
+            beginResetModel();
+        else
+            beginRemoveRows({}, first, last);
+    });
+    connect(source_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (resetting_) {
+            endResetModel();
+            emit layoutApplied();
+        } else {
+            endRemoveRows();
+        }
+        resetting_ = false;
+    });
+    connect(source_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+        if (columnCount() > 0)
+            emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), columnCount() - 1));
+    });
+    connect(source_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int, int) {
+        if (o == Qt::Horizontal && columnCount() > 0)
+            emit headerDataChanged(o, 0, columnCount() - 1);
+    });
+}
+
+void GridModel::setLayout(const ColumnLayout &layout)
+{
+    beginResetModel();
+    layout_ = layout;
+    bind();
+    endResetModel();
+    emit layoutApplied();
+}
+
+void GridModel::setDraggedWidth(int column, int width)
+{
+    if (column >= 0 && column < layout_.size())
+        layout_[column].draggedWidth = width;
+}
+
+void GridModel::bind()
+{
+    binding_.clear();
+    const int fields = source_->columnCount();
+    if (layout_.isEmpty()) {
+        for (int i = 0; i < fields; ++i)
+            binding_ << i;
+        if (binding_.isEmpty())
+            binding_ << -1; // the blank column of a grid with nothing to show
+        return;
+    }
+    for (const GridColumn &column : layout_) {
+        int bound = -1;
+        for (int f = 0; f < fields && bound < 0; ++f) {
+            const QString name = source_->headerData(f, Qt::Horizontal).toString();
+            if (name.compare(column.fieldName, Qt::CaseInsensitive) == 0)
+                bound = f;
+        }
+        binding_ << bound;
+    }
+}
+
+int GridModel::sourceColumn(int column) const
+{
+    return column >= 0 && column < binding_.size() ? binding_.at(column) : -1;
+}
+
+bool GridModel::hasRows() const { return source_->rowCount() > 0; }
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return hasRows() ? source_->rowCount() : 1;
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(binding_.size());
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    const int column = sourceColumn(index.column());
+    if (column < 0 || !hasRows())
+        return {};
+    return source_->data(source_->index(index.row(), column), role);
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    const int column = sourceColumn(section);
+    if (column >= 0)
+        return source_->headerData(column, orientation, role);
+    if (role == Qt::DisplayRole && !layout_.isEmpty())
+        return layout_.at(section).fieldName;
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+bool GridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && source_->canFetchMore();
+}
+
+void GridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        source_->fetchMore();
+}

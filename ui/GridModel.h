@@ -1,0 +1,46 @@
+#pragma once
+#include "ui/ColumnLayout.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+namespace data { class DataSource; }
+
+// What the grid shows: the data source seen through the column layout. With
+// no rows it shows one empty row; with no fields and the default layout, one
+// blank untitled column. A custom column binds by name, ignoring case, to the
+// first field of that name; an unbound one keeps its title and empty cells.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(data::DataSource *source, QObject *parent = nullptr);
+
+    data::DataSource *source() const { return source_; }
+    const ColumnLayout &layout() const { return layout_; }
+    void setLayout(const ColumnLayout &layout);
+    void setDraggedWidth(int column, int width); // no reset: nothing shown changes
+    // The source column that a grid column shows, or -1.
+    int sourceColumn(int column) const;
+    bool hasRows() const; // false while only the empty row shows
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
+
+signals:
+    // After every reset: the grid re-applies widths and hidden columns.
+    void layoutApplied();
+
+private:
+    void bind();
+    void connectSource();
+
+    data::DataSource *source_;
+    ColumnLayout layout_;
+    QList<int> binding_; // grid column -> source column or -1
+    bool resetting_ = false;
+};

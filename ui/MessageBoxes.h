@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+namespace ui {
+
+// The caption of every message box: the application's title.
+QString applicationTitle();
+
+// A modal box with no icon and one OK button (Enter and Esc).
+void showInformation(const QString &text);
+
+// The box for an error that escaped an event handler: stop icon, one OK.
+void showError(const QString &message);
+
+// The error box's text: a "." is added unless the message is empty or ends in
+// a character at or below '.' (a blank, '!', ')', ',', '-', '.' and the like).
+QString errorBoxText(const QString &message);
+
+} // namespace ui

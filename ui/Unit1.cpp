@@ -1,0 +1,147 @@
+#include "ui/Unit1.h"
+
+#include "data/Connection.h"
+#include "data/DataSource.h"
+#include "data/DatabaseError.h"
+#include "data/Query.h"
+#include "sql/TableName.h"
+#include "ui/BitBtn.h"
+#include "ui/CheckListBox.h"
+#include "ui/DBGrid.h"
+#include "ui/Label.h"
+#include "ui/Memo.h"
+#include "ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TForm1::TForm1(const QString &database, QWidget *parent)
+    : QWidget(parent)
+{
+    createControls();
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scrollArea_);
+    createDataComponents(database);
+    setTabOrder();
+    connectHandlers();
+
+    // The connection opens as the window finishes loading; a failure is
+    // reported before the window shows, and later queries try again.
+    try {
+        ADOConnection1->open();
+    } catch (const data::DatabaseError &e) {
+        ui::showError(QString::fromUtf8(e.what()));
+    }
+}
+
+TForm1::~TForm1()
+{
+    // The controls go before the query, so nothing reacts to its release.
+    disconnect(ADOQuery1, nullptr, this, nullptr);
+}
+
+void TForm1::connectHandlers()
+{
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(CheckListBox1, &CheckListBox::entryClicked, this, &TForm1::CheckListBox1Click);
+    connect(ADOQuery1, &data::Query::afterOpen, this, &TForm1::ADOQuery1AfterOpen);
+    connect(ADOQuery1, &data::Query::afterClose, this, &TForm1::ADOQuery1AfterClose);
+    connect(DataSource1, &data::DataSource::readFailed, this, [](const QString &message) { ui::showError(message); });
+
+    // Enter in the editor or the field list runs the query.
+    connect(Memo1, &Memo::returnPressed, Button1, &QPushButton::click);
+    connect(CheckListBox1, &CheckListBox::returnPressed, Button1, &QPushButton::click);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
+}
+
+bool TForm1::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+    return QWidget::event(e);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event) { return QWidget::eventFilter(watched, event); }
+
+// Button1 is drawn as the default button unless another button has the focus.
+void TForm1::focusChanged(QWidget *now)
+{
+    if (!now || now->window() != this)
+        return;
+    auto *button = qobject_cast<QPushButton *>(now);
+    Button1->setDefault(!button || button == Button1);
+}
+
+void TForm1::FormActivate()
+{
+    Memo1->setFocus();
+    Memo1->setText(QStringLiteral("Select * From 訂單"));
+    Memo1->selectAll();
+}
+
+void TForm1::Button1Click()
+{
+    ADOQuery1->close();
+    ADOQuery1->clearSql();
+    const QString text = Memo1->text();
+    if (text.isEmpty()) {
+        Memo1->setFocus();
+        ui::showInformation(QStringLiteral("無SQL查詢語法!"));
+        return;
+    }
+    try {
+        ADOQuery1->addSql(text);
+        ADOQuery1->open();
+    } catch (const data::NoRowSetError &e) {
+        // The statement has taken effect: say so, so that it is not run twice.
+        ui::showInformation(QStringLiteral("SQL指令已執行﹐影響 %1 筆資料").arg(e.rowsAffected()));
+    } catch (...) {
+        ui::showInformation(QStringLiteral("SQL語法錯誤!"));
+    }
+}
+
+void TForm1::Button2Click() { rebuildColumns(); }
+
+void TForm1::BitBtn1Click()
+{
+    const int k = CheckListBox1->selectedIndex();
+    CheckListBox1->exchange(k, 0);
+    CheckListBox1->setSelectedIndex(0);
+    rebuildColumns();
+}
+
+void TForm1::CheckListBox1Click() { BitBtn1->setEnabled(true); }
+
+void TForm1::rebuildColumns()
+{
+    DBGrid1->clearColumns();
+    for (int i = 0; i < CheckListBox1->entryCount(); ++i) {
+        DBGrid1->addColumn();
+        DBGrid1->setColumnFieldName(i, CheckListBox1->entryText(i));
+        DBGrid1->setColumnVisible(i, CheckListBox1->isChecked(i));
+    }
+}
+
+void TForm1::ADOQuery1AfterOpen()
+{
+    CheckListBox1->clearEntries();
+    for (int i = 0; i < ADOQuery1->fieldCount(); ++i)
+        CheckListBox1->addEntry(ADOQuery1->fieldName(i));
+    for (int i = 0; i < CheckListBox1->entryCount(); ++i)
+        CheckListBox1->setChecked(i, true);
+    Label4->setCaption(QString::fromStdString(sql::tableName(ADOQuery1->sqlText().toStdString())));
+}
+
+void TForm1::ADOQuery1AfterClose()
+{
+    Label4->setCaption(QString());
+    CheckListBox1->clearEntries();
+}

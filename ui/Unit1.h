@@ -1,0 +1,67 @@
+#pragma once
+#include <QWidget>
+
+class BitBtn;
+class CheckListBox;
+class DBGrid;
+class Label;
+class Memo;
+class QPushButton;
+class QScrollArea;
+namespace data {
+class Connection;
+class DataSource;
+class Query;
+} // namespace data
+
+// The query browser window. Its controls and data components carry the names
+// of the design; each handler is named after its component and event.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // database names the database to open while the window is created.
+    explicit TForm1(const QString &database, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    Label *Label1;
+    Label *Label2;
+    Label *Label3;
+    Label *Label4;
+    DBGrid *DBGrid1;
+    Memo *Memo1;
+    CheckListBox *CheckListBox1;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    Memo *Memo2;
+    BitBtn *BitBtn1;
+
+    data::Connection *ADOConnection1;
+    data::Query *ADOQuery1;
+    data::DataSource *DataSource1;
+
+    void FormActivate();
+    void Button1Click();
+    void Button2Click();
+    void BitBtn1Click();
+    void CheckListBox1Click();
+    void ADOQuery1AfterOpen();
+    void ADOQuery1AfterClose();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // From the design (Unit1Design.cpp).
+    void createControls();
+    void createDataComponents(const QString &database);
+    void setTabOrder();
+    void connectHandlers();
+
+    void rebuildColumns();
+    void focusChanged(QWidget *now);
+
+    QScrollArea *scrollArea_;
+    QWidget *client_;
+    bool activated_ = false;
+};

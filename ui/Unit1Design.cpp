@@ -1,0 +1,172 @@
+// The window's design: every control with its place, size, text and state.
+#include "ui/Unit1.h"
+
+#include "data/Connection.h"
+#include "data/DataSource.h"
+#include "data/Query.h"
+#include "ui/BitBtn.h"
+#include "ui/CheckListBox.h"
+#include "ui/DBGrid.h"
+#include "ui/HandGlyph.h"
+#include "ui/Label.h"
+#include "ui/Memo.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+
+const char *const kHelpLines[] = {
+    "說明﹕",
+    "",
+    "1﹒Order資料庫中共有三個資料表﹐分別是[客戶] [產品] [訂單]",
+    "2﹒請在最上方的Memo中輸入SQL查詢指令﹐再點擊右方的查詢鍵﹐即可進行查詢",
+    "3﹒查詢結果之所有欄位會在CheckListBox中顯示出來﹐對其選取框進行更改選取狀態再按重新顯示鍵",
+    "      DBGrid即可根据選取的內容進行欄位的顯示選擇",
+    "4﹒在CheckListBox中任意選取內容﹐按移至首筆鍵﹐即可調整DBGrid中欄位之顯示順序",
+};
+
+// The design's font where it exists, else a sans-serif face that has the
+// Traditional Chinese glyphs.
+QFont designFont()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const char *name : {"MS Sans Serif", "Noto Sans CJK TC", "Noto Sans TC", "AR PL UMing TW"}) {
+        if (families.contains(QString::fromUtf8(name), Qt::CaseInsensitive)) {
+            QFont font(QString::fromUtf8(name));
+            font.setPointSize(8);
+            return font;
+        }
+    }
+    QFont font;
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+// The design is for 96 pixels per inch; other screens scale the controls.
+double designScale(const QWidget *w) { return w->logicalDpiY() / 96.0; }
+
+void place(QWidget *control, double scale, int left, int top, int width, int height)
+{
+    control->setGeometry(qRound(left * scale), qRound(top * scale), qRound(width * scale), qRound(height * scale));
+}
+
+} // namespace
+
+void TForm1::createControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    setFont(designFont());
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    // The client area holds the controls at their designed places; the scroll
+    // area shows scroll bars when the window is smaller than they need.
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setWidgetResizable(true);
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    scrollArea_->setWidget(client_);
+
+    const double s = designScale(this);
+
+    Label1 = new Label(client_);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    place(Label1, s, 448, 8, 54, 13);
+    Label1->setCaption(QStringLiteral("欄位名﹕  "));
+    Label1->setAutoSize(true);
+
+    Label2 = new Label(client_);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    place(Label2, s, 8, 8, 123, 13);
+    Label2->setCaption(QStringLiteral("請輸入SQL查詢語法﹕  "));
+    Label2->setAutoSize(true);
+
+    Label3 = new Label(client_);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    place(Label3, s, 8, 128, 129, 13);
+    Label3->setCaption(QStringLiteral("目前開啟之資料表名﹕  "));
+
+    Label4 = new Label(client_);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    place(Label4, s, 152, 128, 73, 13);
+
+    DBGrid1 = new DBGrid(client_);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    place(DBGrid1, s, 8, 152, 673, 185);
+    DBGrid1->horizontalHeader()->setFont(font());
+
+    Memo1 = new Memo(client_);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    place(Memo1, s, 8, 24, 433, 97);
+
+    CheckListBox1 = new CheckListBox(client_);
+    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    place(CheckListBox1, s, 448, 24, 153, 97);
+    CheckListBox1->setEntryHeight(qRound(13 * s));
+
+    Button1 = new QPushButton(QStringLiteral("查詢"), client_);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    place(Button1, s, 608, 24, 75, 25);
+
+    Button2 = new QPushButton(QStringLiteral("重新顯示"), client_);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    place(Button2, s, 608, 56, 75, 25);
+
+    Memo2 = new Memo(client_);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    place(Memo2, s, 8, 344, 673, 105);
+    QStringList help;
+    for (const char *line : kHelpLines)
+        help << QString::fromUtf8(line);
+    Memo2->setText(help.join(QStringLiteral("\r\n")));
+    Memo2->setReadOnly(true);
+    Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo2->setFocusPolicy(Qt::StrongFocus);
+
+    BitBtn1 = new BitBtn(QStringLiteral("移至首筆"), client_);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    place(BitBtn1, s, 608, 88, 75, 25);
+    BitBtn1->setGlyph(handGlyph());
+    BitBtn1->setEnabled(false);
+
+    // Every button clicks on Enter while it has the focus.
+    for (QPushButton *button : {Button1, Button2, static_cast<QPushButton *>(BitBtn1)})
+        button->setAutoDefault(true);
+    Button1->setDefault(true);
+
+    QRect extent;
+    for (QWidget *control : client_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        extent |= control->geometry();
+    client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
+
+    // Outer size 696 x 480 with a classic frame: this is the client area.
+    move(192, 214);
+    resize(688, 453);
+}
+
+void TForm1::createDataComponents(const QString &database)
+{
+    ADOConnection1 = new data::Connection(data::makeBackend(database.toStdString()), this);
+    ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
+    ADOQuery1 = new data::Query(ADOConnection1, this);
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    DataSource1 = new data::DataSource(ADOQuery1, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DBGrid1->setDataSource(DataSource1);
+}
+
+void TForm1::setTabOrder()
+{
+    const QList<QWidget *> order = {DBGrid1, Memo1, CheckListBox1, Button1, Button2, Memo2, BitBtn1};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
