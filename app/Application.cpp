@@ -42,5 +42,6 @@ int runOrderQuery(Application &app)
                                              : QDir(app.applicationDirPath()).filePath(QStringLiteral("ORDER.db"));
     TForm1 form(database);
     form.show();
+    form.activateWindow();
     return app.exec();
 }

@@ -105,6 +105,15 @@ void DBGrid::layoutApplied()
         }
     }
     sizingColumns_ = false;
+    // An opened result starts on its first record, as a data set does.
+    if (model_->hasRows() && !currentIndex().isValid()) {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            if (!isColumnHidden(c)) {
+                selectionModel()->setCurrentIndex(model_->index(0, c), QItemSelectionModel::NoUpdate);
+                break;
+            }
+        }
+    }
     const QModelIndex current = currentIndex();
     indicator_->setCurrentRow(model_->hasRows() && current.isValid() ? current.row() : -1);
 }

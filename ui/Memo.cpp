@@ -1,12 +1,15 @@
 #include "ui/Memo.h"
 
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
 
 Memo::Memo(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QTextEdit(parent)
 {
+    setAcceptRichText(false);
     setTabChangesFocus(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setLineWrapMode(QTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -26,12 +29,30 @@ void Memo::setText(const QString &text)
     if (normal == toPlainText())
         return; // setting the same text again changes nothing, not even the cursor
     setPlainText(normal);
+    applyLineHeight();
+}
+
+void Memo::setLineHeight(int pixels)
+{
+    lineHeight_ = pixels;
+    applyLineHeight();
+}
+
+void Memo::applyLineHeight()
+{
+    if (lineHeight_ <= 0)
+        return;
+    QTextBlockFormat format;
+    format.setLineHeight(lineHeight_, QTextBlockFormat::FixedHeight);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
 }
 
 void Memo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        QPlainTextEdit::keyPressEvent(event);
+        QTextEdit::keyPressEvent(event);
         return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;

@@ -107,6 +107,7 @@ void TForm1::createControls()
     Memo1 = new Memo(client_);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     place(Memo1, s, 8, 24, 433, 97);
+    Memo1->setLineHeight(qRound(13 * s));
 
     CheckListBox1 = new CheckListBox(client_);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
@@ -124,6 +125,7 @@ void TForm1::createControls()
     Memo2 = new Memo(client_);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     place(Memo2, s, 8, 344, 673, 105);
+    Memo2->setLineHeight(qRound(13 * s));
     QStringList help;
     for (const char *line : kHelpLines)
         help << QString::fromUtf8(line);
