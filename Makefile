@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench screenshot clean
+.PHONY: all deps configure build run test bench screenshot clean fuzz
 
 all: build
 
@@ -28,3 +28,14 @@ screenshot: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The tokenizer's libFuzzer target (clang); FUZZ_SECONDS to run longer.
+FUZZ_SECONDS ?= 180
+fuzz:
+	@mkdir -p build-fuzz/corpus build-fuzz/seeds
+	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
+	  sql/fuzz/TableNameFuzz.cpp sql/TableName.cpp sql/ColonParameters.cpp -o build-fuzz/tablename_fuzz
+	@printf 'Select * From 訂單\r\n' > build-fuzz/seeds/1
+	@printf 'Select * /* c */From "訂單" Where t = :t\r\n' > build-fuzz/seeds/2
+	@printf "Select x Is Not From [dbo].[客戶] Group By x Where s = '1:2'\r\n" > build-fuzz/seeds/3
+	build-fuzz/tablename_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 build-fuzz/corpus build-fuzz/seeds
