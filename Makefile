@@ -23,6 +23,11 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_bench
+	$(BUILD)/bench/orderquery_bench $(BENCH_ARGS)
+
 screenshot: build
 	tools/screenshot.sh $(BUILD) docs/window.png
 
