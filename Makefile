@@ -21,7 +21,8 @@ run: build
 	$(BUILD)/orderquery
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@tools/install-deps.sh --with-postgres
+	tools/run-tests.sh $(BUILD) $(JOBS)
 
 # BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run.
 bench: configure
