@@ -4,21 +4,47 @@
 
 #include <string>
 
-// A throwaway SQLite database file in its own temporary folder.
+// A throwaway database: an SQLite file in its own temporary folder, or a new
+// database on the test PostgreSQL server (ORDERQUERY_TEST_PG, which make test
+// starts). Scripts may write {autokey} for an engine-assigned integer key and
+// {real} for a double-precision column; both read the same on either engine.
 class TestDatabase {
 public:
-    // Runs the script on a new file; the default is a small order database.
-    explicit TestDatabase(const std::string &script = orderScript(), bool wal = true);
+    enum class Engine { Sqlite, Postgres };
 
-    QString path() const { return path_; }
+    // Runs the script on a new database; the default is a small order database.
+    explicit TestDatabase(const std::string &script = orderScript(), bool wal = true);
+    TestDatabase(Engine engine, const std::string &script = orderScript());
+    ~TestDatabase();
+
+    Engine engine() const { return engine_; }
+    // What to give the program: a file path or a connection string.
+    QString name() const { return name_; }
+    QString path() const { return name_; }
     // Runs SQL on a connection of its own, as another program would.
     void exec(const std::string &sql) const;
     // The first column of the first row of a query, as text ("NULL" for null).
     QString scalar(const std::string &sql) const;
 
     static std::string orderScript();
+    // False when no test server was started for this run.
+    static bool available(Engine engine);
+    static const char *engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
 
 private:
+    std::string dialect(const std::string &script) const;
+
+    Engine engine_;
     QTemporaryDir dir_;
-    QString path_;
+    QString name_;
+    std::string pgDatabase_;
 };
+
+// Adds the engines as rows of a Qt Test data table: a column "engine".
+void addEngineRows();
+#define TEST_ENGINE()                                                                  \
+    QFETCH(TestDatabase::Engine, engine);                                              \
+    if (!TestDatabase::available(engine))                                              \
+        QSKIP("no PostgreSQL test server (make test starts one)")
+
+Q_DECLARE_METATYPE(TestDatabase::Engine)
