@@ -44,7 +44,8 @@ public:
     virtual Execution execute(const std::string &commandText) = 0;
 };
 
-// The backend for a database name: an SQLite file path.
+// The backend for a database name: a PostgreSQL connection URI or keyword
+// string, else an SQLite file path.
 std::unique_ptr<Backend> makeBackend(const std::string &database);
 
 } // namespace data

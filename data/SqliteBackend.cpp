@@ -268,9 +268,4 @@ Execution SqliteBackend::execute(const std::string &commandText)
     return result;
 }
 
-std::unique_ptr<Backend> makeBackend(const std::string &database)
-{
-    return std::make_unique<SqliteBackend>(database);
-}
-
 } // namespace data

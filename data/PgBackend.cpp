@@ -1,0 +1,296 @@
+#include "data/PgBackend.h"
+
+#include "data/DatabaseError.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace data {
+
+namespace {
+
+// Type OIDs of the built-in types that are read as numbers or bytes.
+enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701 };
+
+ValueType valueTypeOf(Oid type)
+{
+    switch (type) {
+    case kInt2: case kInt4: case kInt8: case kOid: return ValueType::Integer;
+    case kFloat4: case kFloat8: return ValueType::Real;
+    case kBytea: return ValueType::Blob;
+    default: return ValueType::Text; // numeric, dates, bool… as the server writes them: exact
+    }
+}
+
+struct ResultDeleter {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+std::string messageOf(PGconn *conn, const PGresult *result = nullptr)
+{
+    const char *m = result ? PQresultErrorMessage(result) : nullptr;
+    if (!m || !*m)
+        m = PQerrorMessage(conn);
+    std::string text = m && *m ? m : "the server gave no message";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    // libpq prefixes server errors with their severity.
+    if (text.rfind("ERROR:  ", 0) == 0)
+        text.erase(0, 8);
+    return text;
+}
+
+// Reads every remaining result so that the connection takes commands again.
+void drain(PGconn *conn)
+{
+    while (PGresult *r = PQgetResult(conn))
+        PQclear(r);
+}
+
+struct TableColumn {
+    std::string schema, table, name, type;
+    bool notNull = false, primaryKey = false, generated = false, baseTable = false;
+};
+
+// Every column of one table, from the catalog.
+std::map<int, TableColumn> tableColumns(PGconn *conn, Oid table)
+{
+    static const char *const sqlText =
+        "SELECT a.attnum, n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull,"
+        " EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND a.attnum = ANY (i.indkey)),"
+        " a.attidentity <> '' OR a.attgenerated <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%',"
+        " c.relkind IN ('r', 'p')"
+        " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+        " LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
+        " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped";
+    const std::string oid = std::to_string(table);
+    const char *values[] = {oid.c_str()};
+    Result r(PQexecParams(conn, sqlText, 1, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        throw DatabaseError(messageOf(conn, r.get()));
+    std::map<int, TableColumn> columns;
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        const auto text = [&](int c) { return std::string(PQgetvalue(r.get(), row, c)); };
+        TableColumn col{text(1), text(2), text(3), text(4), text(5) == "t", text(6) == "t", text(7) == "t",
+                        text(8) == "t"};
+        columns.emplace(std::atoi(PQgetvalue(r.get(), row, 0)), std::move(col));
+    }
+    return columns;
+}
+
+std::vector<ColumnInfo> describeColumns(PGconn *conn, const PGresult *description, std::vector<ValueType> &types)
+{
+    std::map<Oid, std::map<int, TableColumn>> tables;
+    std::vector<ColumnInfo> columns;
+    const int n = PQnfields(description);
+    for (int i = 0; i < n; ++i) {
+        ColumnInfo c;
+        c.name = PQfname(description, i);
+        types.push_back(valueTypeOf(PQftype(description, i)));
+        const Oid table = PQftable(description, i);
+        const int attnum = PQftablecol(description, i);
+        if (table != InvalidOid && attnum > 0) {
+            auto it = tables.find(table);
+            if (it == tables.end())
+                it = tables.emplace(table, tableColumns(conn, table)).first;
+            const auto col = it->second.find(attnum);
+            if (col != it->second.end() && col->second.baseTable) {
+                c.originDatabase = col->second.schema;
+                c.originTable = col->second.table;
+                c.originColumn = col->second.name;
+                c.declaredType = col->second.type;
+                c.notNull = col->second.notNull;
+                c.primaryKey = col->second.primaryKey;
+                c.autoIncrement = col->second.generated;
+            }
+        }
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+// Rows arrive one result each (single-row mode), so the first screen does
+// not wait for the whole result.
+class PgCursor : public Cursor {
+public:
+    PgCursor(PGconn *conn, std::vector<ColumnInfo> columns, std::vector<ValueType> types)
+        : conn_(conn), columns_(std::move(columns)), types_(std::move(types))
+    {
+        next(); // opening runs the statement: its first error fails the open
+    }
+
+    ~PgCursor() override
+    {
+        if (!done_) {
+            // Stop the server sending the rest, then take the connection back.
+            if (PGcancel *cancel = PQgetCancel(conn_)) {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }
+            drain(conn_);
+        }
+    }
+
+    const std::vector<ColumnInfo> &columns() const override { return columns_; }
+    bool atEnd() const override { return done_; }
+    bool blocksWriters() const override { return false; }
+
+    std::size_t fetch(RowStore &store, std::size_t maxRows) override
+    {
+        std::size_t n = 0;
+        while (n < maxRows && !done_) {
+            const PGresult *r = row_.get();
+            for (int i = 0; i < int(columns_.size()); ++i) {
+                if (PQgetisnull(r, 0, i)) {
+                    store.addNull();
+                    continue;
+                }
+                const char *text = PQgetvalue(r, 0, i);
+                switch (types_[std::size_t(i)]) {
+                case ValueType::Integer: store.addInteger(std::strtoll(text, nullptr, 10)); break;
+                case ValueType::Real: store.addReal(std::strtod(text, nullptr)); break;
+                case ValueType::Blob: {
+                    size_t length = 0;
+                    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
+                    store.addBlob(std::string_view(reinterpret_cast<const char *>(bytes), length));
+                    PQfreemem(bytes);
+                    break;
+                }
+                default: store.addText(std::string_view(text, std::size_t(PQgetlength(r, 0, i)))); break;
+                }
+            }
+            store.finishRow();
+            ++n;
+            next();
+        }
+        return n;
+    }
+
+private:
+    void next()
+    {
+        row_.reset(PQgetResult(conn_));
+        const ExecStatusType status = row_ ? PQresultStatus(row_.get()) : PGRES_TUPLES_OK;
+        if (status == PGRES_SINGLE_TUPLE)
+            return;
+        done_ = true;
+        std::string failure;
+        if (status != PGRES_TUPLES_OK)
+            failure = messageOf(conn_, row_.get());
+        row_.reset();
+        drain(conn_);
+        if (!failure.empty())
+            throw DatabaseError(failure);
+    }
+
+    PGconn *conn_;
+    std::vector<ColumnInfo> columns_;
+    std::vector<ValueType> types_;
+    Result row_;
+    bool done_ = false;
+};
+
+} // namespace
+
+bool isPostgresConninfo(const std::string &database)
+{
+    if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0)
+        return true;
+    // A keyword string: "key=value" words, as libpq reads them.
+    const auto eq = database.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return false;
+    static const char *const keywords[] = {"host", "hostaddr", "dbname", "user", "port", "service", "password",
+                                           "sslmode", "options", "application_name", "connect_timeout"};
+    std::string key = database.substr(0, eq);
+    while (!key.empty() && key.back() == ' ')
+        key.pop_back();
+    for (const char *k : keywords)
+        if (key == k)
+            return true;
+    return false;
+}
+
+PgBackend::PgBackend(std::string conninfo)
+    : conninfo_(std::move(conninfo))
+{
+}
+
+PgBackend::~PgBackend() { close(); }
+
+void PgBackend::open()
+{
+    close();
+    PGconn *conn = PQconnectdb(conninfo_.c_str());
+    if (!conn)
+        throw DatabaseError("out of memory");
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string message = messageOf(conn);
+        PQfinish(conn);
+        throw DatabaseError(message);
+    }
+    PQsetClientEncoding(conn, "UTF8");
+    conn_ = conn;
+}
+
+void PgBackend::close()
+{
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+}
+
+bool PgBackend::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+// The server gets the text as typed: its own "::" casts must keep working,
+// and it rejects a stray ":name" itself.
+std::string PgBackend::commandText(std::string_view sqlText) const { return std::string(sqlText); }
+
+Execution PgBackend::execute(const std::string &commandText)
+{
+    if (!isOpen())
+        throw DatabaseError("The database is not connected");
+    // Preparing refuses a text of several statements before anything runs.
+    Result prepared(PQprepare(conn_, "", commandText.c_str(), 0, nullptr));
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+        throw DatabaseError(messageOf(conn_, prepared.get()));
+    Result description(PQdescribePrepared(conn_, ""));
+    if (PQresultStatus(description.get()) != PGRES_COMMAND_OK)
+        throw DatabaseError(messageOf(conn_, description.get()));
+    if (PQnparams(description.get()) > 0)
+        throw DatabaseError("No value given for one or more required parameters");
+    std::vector<ValueType> types;
+    std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types);
+
+    if (!PQsendQueryPrepared(conn_, "", 0, nullptr, nullptr, nullptr, 0))
+        throw DatabaseError(messageOf(conn_));
+    Execution execution;
+    if (!columns.empty()) {
+        PQsetSingleRowMode(conn_);
+        execution.cursor = std::make_unique<PgCursor>(conn_, std::move(columns), std::move(types));
+        return execution;
+    }
+    std::string failure;
+    while (PGresult *raw = PQgetResult(conn_)) {
+        Result r(raw);
+        switch (PQresultStatus(raw)) {
+        case PGRES_COMMAND_OK: execution.rowsAffected += std::atoll(PQcmdTuples(raw)); break;
+        case PGRES_EMPTY_QUERY: failure = "The command text holds no statement"; break;
+        case PGRES_TUPLES_OK: break;
+        default:
+            if (failure.empty())
+                failure = messageOf(conn_, raw);
+        }
+    }
+    if (!failure.empty())
+        throw DatabaseError(failure);
+    return execution;
+}
+
+} // namespace data
