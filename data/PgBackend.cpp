@@ -12,6 +12,8 @@ namespace data {
 
 namespace {
 
+#define STATEMENT "orderquery_statement"
+
 // Type OIDs of the built-in types that are read as numbers or bytes.
 enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701 };
 
@@ -226,6 +228,7 @@ PgBackend::~PgBackend() { close(); }
 void PgBackend::open()
 {
     close();
+    prepared_ = false;
     PGconn *conn = PQconnectdb(conninfo_.c_str());
     if (!conn)
         throw DatabaseError("out of memory");
@@ -256,11 +259,18 @@ Execution PgBackend::execute(const std::string &commandText)
 {
     if (!isOpen())
         throw DatabaseError("The database is not connected");
+    // A named statement: the catalog look-ups below use the unnamed one.
+    if (prepared_) {
+        // Fails only inside a failed transaction of the user's; then so does the prepare.
+        Result gone(PQexec(conn_, "DEALLOCATE " STATEMENT));
+        prepared_ = PQresultStatus(gone.get()) != PGRES_COMMAND_OK;
+    }
     // Preparing refuses a text of several statements before anything runs.
-    Result prepared(PQprepare(conn_, "", commandText.c_str(), 0, nullptr));
+    Result prepared(PQprepare(conn_, STATEMENT, commandText.c_str(), 0, nullptr));
     if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
         throw DatabaseError(messageOf(conn_, prepared.get()));
-    Result description(PQdescribePrepared(conn_, ""));
+    prepared_ = true;
+    Result description(PQdescribePrepared(conn_, STATEMENT));
     if (PQresultStatus(description.get()) != PGRES_COMMAND_OK)
         throw DatabaseError(messageOf(conn_, description.get()));
     if (PQnparams(description.get()) > 0)
@@ -268,7 +278,7 @@ Execution PgBackend::execute(const std::string &commandText)
     std::vector<ValueType> types;
     std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types);
 
-    if (!PQsendQueryPrepared(conn_, "", 0, nullptr, nullptr, nullptr, 0))
+    if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, 0))
         throw DatabaseError(messageOf(conn_));
     Execution execution;
     if (!columns.empty()) {

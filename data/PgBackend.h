@@ -25,6 +25,7 @@ public:
 private:
     std::string conninfo_;
     PGconn *conn_ = nullptr;
+    bool prepared_ = false; // our statement exists on this connection
 };
 
 // Whether a database name given to the program names a PostgreSQL server.

@@ -21,8 +21,8 @@ struct Session {
     Connection connection;
     Query query;
     DataSource source;
-    explicit Session(const QString &path)
-        : connection(makeBackend(path.toStdString())), query(&connection), source(&query)
+    explicit Session(const TestDatabase &db)
+        : connection(makeBackend(db.name().toStdString())), query(&connection), source(&query)
     {
         connection.open();
     }
@@ -50,13 +50,16 @@ private slots:
     void uniqueNames_data();
     void uniqueNames();
     void rowStoreKeepsEveryType();
+    void openReadsFieldsAndRows_data() { addEngineRows(); }
     void openReadsFieldsAndRows();
     void rejectedStatements_data();
     void rejectedStatements();
     void statementWithoutRowSetTakesEffect_data();
     void statementWithoutRowSetTakesEffect();
     void missingFileIsNotCreated();
+    void columnOrigins_data() { addEngineRows(); }
     void columnOrigins();
+    void largeResultIsReadAsNeeded_data() { addEngineRows(); }
     void largeResultIsReadAsNeeded();
     void walReadDoesNotBlockWritersAndStaysStable();
     void rollbackJournalReadIsFinishedInSlices();
@@ -106,8 +109,9 @@ void DataTest::rowStoreKeepsEveryType()
 
 void DataTest::openReadsFieldsAndRows()
 {
-    TestDatabase db;
-    Session s(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Session s(db);
     QSignalSpy opened(&s.query, &Query::afterOpen);
     s.run("Select * From 訂單\r\nWhere 數量 > 1");
     QCOMPARE(opened.count(), 1);
@@ -126,20 +130,28 @@ void DataTest::openReadsFieldsAndRows()
 
 void DataTest::rejectedStatements_data()
 {
+    QTest::addColumn<TestDatabase::Engine>("engine");
     QTest::addColumn<QString>("text");
-    QTest::newRow("syntax") << "Selec * From 訂單";
-    QTest::newRow("no table") << "Select * From 沒有";
-    QTest::newRow("colon parameter") << "Select * From 訂單 Where 數量 = :n";
-    QTest::newRow("question mark") << "Select * From 訂單 Where 數量 = ?";
-    QTest::newRow("blanks") << " \r\n ";
-    QTest::newRow("two statements") << "Update 計數 Set 數量 = 0; Select 1";
+    for (auto engine : {TestDatabase::Engine::Sqlite, TestDatabase::Engine::Postgres}) {
+        const auto row = [&](const char *name, const char *text) {
+            QTest::addRow("%s/%s", TestDatabase::engineName(engine), name) << engine << QString(text);
+        };
+        row("syntax", "Selec * From 訂單");
+        row("no table", "Select * From 沒有");
+        row("colon parameter", "Select * From 訂單 Where 數量 = :n");
+        row("question mark", "Select * From 訂單 Where 數量 = ?");
+        row("numbered parameter", "Select * From 訂單 Where 數量 = $1");
+        row("blanks", " \r\n ");
+        row("two statements", "Update 計數 Set 數量 = 0; Select 1");
+    }
 }
 
 void DataTest::rejectedStatements()
 {
+    TEST_ENGINE();
     QFETCH(QString, text);
-    TestDatabase db;
-    Session s(db.path());
+    TestDatabase db(engine);
+    Session s(db);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, s.run(text));
     QVERIFY(!s.query.isOpen());
     QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("30")); // nothing ran
@@ -147,19 +159,24 @@ void DataTest::rejectedStatements()
 
 void DataTest::statementWithoutRowSetTakesEffect_data()
 {
+    QTest::addColumn<TestDatabase::Engine>("engine");
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("affected");
-    QTest::newRow("update") << "Update 計數 Set 數量 = 數量 + 1" << qint64(2);
-    QTest::newRow("create") << "Create Table 新表 (x)" << qint64(0);
+    for (auto engine : {TestDatabase::Engine::Sqlite, TestDatabase::Engine::Postgres}) {
+        const char *name = TestDatabase::engineName(engine);
+        QTest::addRow("%s/update", name) << engine << "Update 計數 Set 數量 = 數量 + 1" << qint64(2);
+        QTest::addRow("%s/create", name) << engine << "Create Table 新表 (x INTEGER)" << qint64(0);
+    }
 }
 
 void DataTest::statementWithoutRowSetTakesEffect()
 {
+    TEST_ENGINE();
     QFETCH(QString, text);
     QFETCH(qint64, affected);
-    TestDatabase db;
-    db.exec("CREATE TABLE 舊表 (x); INSERT INTO 舊表 VALUES (1), (2), (3);");
-    Session s(db.path());
+    TestDatabase db(engine);
+    db.exec("CREATE TABLE 舊表 (x INTEGER); INSERT INTO 舊表 VALUES (1), (2), (3);");
+    Session s(db);
     const auto affectedBy = [&](const QString &statement) -> qint64 {
         try {
             s.run(statement);
@@ -174,7 +191,7 @@ void DataTest::statementWithoutRowSetTakesEffect()
     if (affected)
         QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("32"));
     else
-        QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = '新表'"), QString("1"));
+        QCOMPARE(db.scalar("SELECT count(*) FROM 新表"), QString("0"));
 }
 
 void DataTest::missingFileIsNotCreated()
@@ -194,8 +211,9 @@ void DataTest::missingFileIsNotCreated()
 
 void DataTest::columnOrigins()
 {
-    TestDatabase db;
-    Session s(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Session s(db);
     s.run("Select o.訂單編號, o.數量, o.數量 * 2, c.公司名稱 From 訂單 o Join 客戶 c On c.客戶編號 = o.客戶編號");
     const auto &columns = s.query.result()->columns();
     QCOMPARE(columns.size(), std::size_t(4));
@@ -208,8 +226,9 @@ void DataTest::columnOrigins()
 
 void DataTest::largeResultIsReadAsNeeded()
 {
-    TestDatabase db(rows("大表", 10000));
-    Session s(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine, rows("大表", 10000));
+    Session s(db);
     s.run("Select * From 大表");
     QVERIFY(s.source.rowCount() < 10000);
     QVERIFY(s.source.canFetchMore());
@@ -222,7 +241,7 @@ void DataTest::largeResultIsReadAsNeeded()
 void DataTest::walReadDoesNotBlockWritersAndStaysStable()
 {
     TestDatabase db(rows("大表", 10000), true);
-    Session s(db.path());
+    Session s(db);
     s.run("Select * From 大表");
     QVERIFY(s.source.canFetchMore());
     db.exec("UPDATE 大表 SET t = 'changed'"); // another program writes meanwhile
@@ -234,7 +253,7 @@ void DataTest::walReadDoesNotBlockWritersAndStaysStable()
 void DataTest::rollbackJournalReadIsFinishedInSlices()
 {
     TestDatabase db(rows("大表", 50000), false);
-    Session s(db.path());
+    Session s(db);
     QSignalSpy done(&s.source, &DataSource::fullyRead);
     s.run("Select * From 大表");
     QVERIFY(s.source.rowCount() < 50000);
