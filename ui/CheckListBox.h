@@ -25,9 +25,12 @@ public:
     void clearEntries();
     int selectedIndex() const; // -1 for none
     void setSelectedIndex(int index);
-    // Swaps two entries' texts and ticks; throws ListIndexError for a bad index.
+    // Swaps two entries' texts and ticks; throws ListIndexError for a bad
+    // index, before anything changes.
     void exchange(int a, int b);
     void setEntryHeight(int pixels);
+    // Where an entry's check box is drawn, in viewport coordinates.
+    QRect checkBoxRect(int index) const;
 
 signals:
     void entryClicked();
@@ -36,10 +39,16 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
 
 private:
+    class ProgramChange;
+
     QListWidgetItem *checkedItem(int index) const;
-    template <typename F> void asUser(F &&input);
+    void selectionMoved();
 
     int entryHeight_ = 13;
+    int programChanges_ = 0;
+    int reported_ = -1; // the selection that the user was last told about
 };
