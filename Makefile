@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench screenshot clean fuzz
+.PHONY: all deps configure build run test bench screenshot clean fuzz pg-sample
 
 all: build
 
@@ -23,6 +23,11 @@ run: build
 test: build
 	@tools/install-deps.sh --with-postgres
 	tools/run-tests.sh $(BUILD) $(JOBS)
+
+# The sample order tables on a PostgreSQL server: make pg-sample DB=postgresql://…
+pg-sample: build
+	@test -n "$(DB)" || { echo 'usage: make pg-sample DB=<connection URI or keyword string>'; exit 2; }
+	$(BUILD)/sample/orderquery_mkdb sample/order.sql "$(DB)"
 
 # BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run.
 bench: configure

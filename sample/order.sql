@@ -1,9 +1,8 @@
 -- The sample order database: customers, products and their orders.
-PRAGMA journal_mode = WAL;
-PRAGMA foreign_keys = ON;
+-- {autokey} and {real} are written for each engine by orderquery_mkdb.
 BEGIN;
 CREATE TABLE 客戶 (
-    客戶編號 INTEGER PRIMARY KEY,
+    客戶編號 {autokey},
     公司名稱 TEXT NOT NULL,
     聯絡人 TEXT,
     電話 TEXT,
@@ -11,20 +10,20 @@ CREATE TABLE 客戶 (
     地址 TEXT
 );
 CREATE TABLE 產品 (
-    產品編號 INTEGER PRIMARY KEY,
+    產品編號 {autokey},
     產品名稱 TEXT NOT NULL,
     類別 TEXT,
-    單價 REAL NOT NULL,
+    單價 {real} NOT NULL,
     庫存量 INTEGER
 );
 CREATE TABLE 訂單 (
-    訂單編號 INTEGER PRIMARY KEY,
+    訂單編號 {autokey},
     客戶編號 INTEGER NOT NULL REFERENCES 客戶 (客戶編號),
     產品編號 INTEGER NOT NULL REFERENCES 產品 (產品編號),
     訂購日期 TEXT NOT NULL,
     數量 INTEGER NOT NULL,
-    單價 REAL NOT NULL,
-    折扣 REAL,
+    單價 {real} NOT NULL,
+    折扣 {real},
     備註 TEXT
 );
 INSERT INTO 客戶 VALUES (1, '大同貿易有限公司', '陳志明', '02-2592-1234', '台北市', '中山區民權東路三段56號');
