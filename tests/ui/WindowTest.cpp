@@ -63,15 +63,21 @@ struct Window {
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void startsWithDefaultQuerySelectedAndEnterRunsIt_data() { addEngineRows(); }
     void startsWithDefaultQuerySelectedAndEnterRunsIt();
     void designNamesPlacesAndTexts();
+    void repeatedFieldNamesAreNumbered_data() { addEngineRows(); }
     void repeatedFieldNamesAreNumbered();
     void emptyEditorFocusesThenSays();
+    void failingQueryEmptiesGridAndListKeepsText_data() { addEngineRows(); }
     void failingQueryEmptiesGridAndListKeepsText();
+    void statementWithoutRowsReportsItsCount_data() { addEngineRows(); }
     void statementWithoutRowsReportsItsCount();
     void missingDatabaseReportsFirstThenFailsQueries();
+    void unreachableServerReportsItsMessageWithoutPassword();
     void errorBoxFullStop_data();
     void errorBoxFullStop();
+    void ctrlEnterBreaksLineAndQueryRunsAsOne_data() { addEngineRows(); }
     void ctrlEnterBreaksLineAndQueryRunsAsOne();
     void tabOrderCyclesSkippingDisabledButton();
     void escapingErrorReachesErrorBoxUnchanged();
@@ -79,8 +85,9 @@ private slots:
 
 void WindowTest::startsWithDefaultQuerySelectedAndEnterRunsIt()
 {
-    TestDatabase db;
-    Window w(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Window w(db.name());
     QCOMPARE(w->Memo1->text(), QString("Select * From 訂單"));
     QCOMPARE(w->Memo1->textCursor().selectedText(), QString("Select * From 訂單"));
     QCOMPARE(QApplication::focusWidget(), w->Memo1);
@@ -144,9 +151,10 @@ void WindowTest::designNamesPlacesAndTexts()
 
 void WindowTest::repeatedFieldNamesAreNumbered()
 {
-    TestDatabase db;
-    Window w(db.path());
-    w.type("Select ID, ID, 數量 From 計數");
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Window w(db.name());
+    w.type("Select \"ID\", \"ID\", 數量 From 計數");
     w.enter(w->Memo1);
     QCOMPARE(w.entries(), QStringList({"ID+", "ID_1+", "數量+"}));
 }
@@ -170,8 +178,9 @@ void WindowTest::emptyEditorFocusesThenSays()
 
 void WindowTest::failingQueryEmptiesGridAndListKeepsText()
 {
-    TestDatabase db;
-    Window w(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Window w(db.name());
     w.enter(w->Memo1);
     QCOMPARE(w.gridRows(), 3);
     w.type("Select * From 沒有這個表");
@@ -188,8 +197,9 @@ void WindowTest::failingQueryEmptiesGridAndListKeepsText()
 
 void WindowTest::statementWithoutRowsReportsItsCount()
 {
-    TestDatabase db;
-    Window w(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Window w(db.name());
     w.type("Update 計數 Set 數量 = 數量 + 1");
     ModalWatcher boxes;
     w.enter(w->Memo1);
@@ -213,6 +223,27 @@ void WindowTest::missingDatabaseReportsFirstThenFailsQueries()
     QTest::keyClick(form.Memo1, Qt::Key_Return);
     QCOMPARE(boxes.texts().last(), QString("SQL語法錯誤!"));
     QVERIFY(!QFile::exists(dir.filePath("ORDER.db")));
+}
+
+void WindowTest::unreachableServerReportsItsMessageWithoutPassword()
+{
+    if (!TestDatabase::available(TestDatabase::Engine::Postgres))
+        QSKIP("no PostgreSQL test server (make test starts one)");
+    const QString conninfo = QString::fromLocal8Bit(qgetenv("ORDERQUERY_TEST_PG")) +
+                             " dbname=沒有這個資料庫 password=sekrit-42";
+    ModalWatcher boxes;
+    TForm1 form(conninfo);
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+    QVERIFY2(boxes.seen[0].text.contains("does not exist"), qPrintable(boxes.seen[0].text));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.Memo1, Qt::Key_Return);
+    QCOMPARE(boxes.texts().last(), QString("SQL語法錯誤!"));
+    for (const QString &text : boxes.texts())
+        QVERIFY(!text.contains("sekrit"));
+    for (QWidget *w : form.findChildren<QWidget *>())
+        QVERIFY(!w->windowTitle().contains("sekrit"));
 }
 
 void WindowTest::errorBoxFullStop_data()
@@ -240,8 +271,9 @@ void WindowTest::errorBoxFullStop()
 
 void WindowTest::ctrlEnterBreaksLineAndQueryRunsAsOne()
 {
-    TestDatabase db;
-    Window w(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Window w(db.name());
     w.type("Select *");
     QTest::keyClick(w->Memo1, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(w->Memo1, Qt::Key_Return, Qt::ShiftModifier);
