@@ -1,8 +1,10 @@
 // Opens "Select * From 訂單" on a large generated file three ways — the engine
 // alone, Qt's SQL model, and our window — each in a child process of its own,
 // in turn over several rounds, and prints medians, ratios and the goals.
+// With --pg, the same table on a PostgreSQL database: a plain libpq
+// single-row loop against our window.
 //
-//   orderquery_bench [--rows N] [--rounds R]
+//   orderquery_bench [--rows N] [--rounds R] [--pg CONNINFO]
 #include "bench/Generator.h"
 #include "bench/Measure.h"
 
@@ -20,7 +22,13 @@
 
 namespace {
 
-const char *const kPaths[] = {"engine", "qtmodel", "ours"};
+struct Path {
+    const char *id;
+    const char *label;
+};
+const Path kFilePaths[] = {
+    {"engine", "engine (sqlite3 C API)"}, {"qtmodel", "Qt's SQL model + QTableView"}, {"ours", "ours (TForm1)"}};
+const Path kPgPaths[] = {{"pg-engine", "PostgreSQL: libpq single-row loop"}, {"pg-ours", "PostgreSQL: ours (TForm1)"}};
 
 Measurement runChild(const char *self, const char *path, const QString &file)
 {
@@ -66,20 +74,24 @@ int main(int argc, char **argv)
     if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
         const std::string path = argv[2], file = argv[3];
         int qtArgc = 1;
-        Measurement m = path == "engine"    ? runEngine(file)
-                        : path == "qtmodel" ? runQtModel(file, qtArgc, argv)
-                                            : runOurs(file, qtArgc, argv);
+        Measurement m = path == "engine"      ? runEngine(file)
+                        : path == "qtmodel"   ? runQtModel(file, qtArgc, argv)
+                        : path == "pg-engine" ? runPgEngine(file)
+                                              : runOurs(file, qtArgc, argv);
         std::printf("%s\n", format(m).c_str());
         return 0;
     }
 
     long rows = 1000000;
     int rounds = 5;
+    std::string pg;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0)
             rows = std::atol(argv[++i]);
         else if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--pg") == 0)
+            pg = argv[++i];
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -89,13 +101,18 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     makeOrderFile(big.toStdString(), rows);
     makeOrderFile(small.toStdString(), 10000);
+    if (!pg.empty())
+        makePgOrderTable(pg, rows);
 
     std::map<std::string, std::vector<Measurement>> results, smallResults;
     for (int round = 1; round <= rounds; ++round) {
-        for (const char *path : kPaths) {
-            results[path].push_back(runChild(argv[0], path, big));
-            smallResults[path].push_back(runChild(argv[0], path, small));
+        for (const Path &path : kFilePaths) {
+            results[path.id].push_back(runChild(argv[0], path.id, big));
+            smallResults[path.id].push_back(runChild(argv[0], path.id, small));
         }
+        if (!pg.empty())
+            for (const Path &path : kPgPaths)
+                results[path.id].push_back(runChild(argv[0], path.id, QString::fromStdString(pg)));
         std::printf("round %d of %d done\n", round, rounds);
         std::fflush(stdout);
     }
@@ -107,7 +124,11 @@ int main(int argc, char **argv)
         return stat(v);
     };
     std::map<std::string, Stat> first, whole, peak, perRow, firstSmall;
-    for (const char *path : kPaths) {
+    std::vector<Path> paths(std::begin(kFilePaths), std::end(kFilePaths));
+    if (!pg.empty())
+        paths.insert(paths.end(), std::begin(kPgPaths), std::end(kPgPaths));
+    for (const Path &p : paths) {
+        const char *path = p.id;
         const auto &ms = results[path];
         first[path] = series(ms, [](const Measurement &m) { return m.firstScreenMs; });
         whole[path] = series(ms, [](const Measurement &m) { return m.wholeResultMs; });
@@ -123,12 +144,11 @@ int main(int argc, char **argv)
                 QThread::idealThreadCount());
     std::printf("| path | first screen ms | first screen ms, 10,000 rows | whole result ms | peak RSS MB | bytes per row |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    const char *names[] = {"engine (sqlite3 C API)", "Qt's SQL model + QTableView", "ours (TForm1)"};
-    for (int i = 0; i < 3; ++i) {
-        const char *p = kPaths[i];
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", names[i], cell(first[p], 1).c_str(),
-                    cell(firstSmall[p], 1).c_str(), cell(whole[p]).c_str(), cell(peak[p]).c_str(),
-                    cell(perRow[p]).c_str());
+    for (const Path &path : paths) {
+        const char *p = path.id;
+        const std::string small10k = smallResults.count(p) ? cell(firstSmall[p], 1) : "–";
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", path.label, cell(first[p], 1).c_str(), small10k.c_str(),
+                    cell(whole[p]).c_str(), cell(peak[p]).c_str(), cell(perRow[p]).c_str());
     }
     const double wholeVsEngine = whole["ours"].median / whole["engine"].median;
     const double wholeVsQt = whole["ours"].median / whole["qtmodel"].median;
@@ -144,5 +164,9 @@ int main(int argc, char **argv)
     std::printf("| whole result ≤ 0.6 × Qt's model | %.2f × | %s |\n", wholeVsQt, verdict(wholeVsQt <= 0.6));
     std::printf("| peak memory ≤ 0.5 × Qt's model | %.2f × | %s |\n", memVsQt, verdict(memVsQt <= 0.5));
     std::printf("| no event-loop pause over 50 ms | %.1f ms | %s |\n", gap.max, verdict(gap.max <= 50));
+    if (!pg.empty())
+        std::printf("\nPostgreSQL: whole result ours / libpq loop %.2f ×, first screen %.1f ms against %.1f ms\n",
+                    whole["pg-ours"].median / whole["pg-engine"].median, first["pg-ours"].median,
+                    first["pg-engine"].median);
     return 0;
 }

@@ -34,4 +34,7 @@ private:
 
 Measurement runEngine(const std::string &path);
 Measurement runQtModel(const std::string &path, int argc, char **argv);
-Measurement runOurs(const std::string &path, int argc, char **argv);
+Measurement runOurs(const std::string &database, int argc, char **argv);
+
+void makePgOrderTable(const std::string &conninfo, long rows);
+Measurement runPgEngine(const std::string &conninfo);
