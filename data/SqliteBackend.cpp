@@ -181,7 +181,8 @@ void SqliteBackend::open()
     close();
     sqlite3 *db = nullptr;
     // Read-write, never created: a missing file is an error, not a new empty database.
-    const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread uses the connection: no mutex around every column read.
+    const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = errorOf(db) + ": " + path_;
         sqlite3_close(db);
