@@ -4,16 +4,52 @@
 #include "ui/RecordIndicator.h"
 
 #include <QHeaderView>
-#include <QScrollBar>
+#include <QEvent>
+#include <QScopedValueRollback>
+#include <QStyleOptionHeader>
 
 namespace {
 constexpr int kCellPadding = 8;
 constexpr int kMaxDefaultWidth = 320;
+
+// The title row: one line of the title font, whatever the titles. Qt's own
+// header measures every title for its height after each added column, which
+// made a rebuild of many columns slow.
+class TitleRow : public QHeaderView {
+public:
+    explicit TitleRow(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!height_) {
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.text = QStringLiteral("Xg國");
+            height_ = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).height();
+        }
+        return QSize(length(), height_);
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            height_ = 0;
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable int height_ = 0;
+};
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent), indicator_(new RecordIndicator(this))
 {
+    setHorizontalHeader(new TitleRow(this));
     setVerticalHeader(indicator_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -32,6 +68,7 @@ DBGrid::DBGrid(QWidget *parent)
     indicator_->setMinimumSectionSize(rowHeight);
     indicator_->setDefaultSectionSize(rowHeight);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::columnResized);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGrid::columnMoved);
 }
 
 void DBGrid::setDataSource(data::DataSource *source)
@@ -40,10 +77,7 @@ void DBGrid::setDataSource(data::DataSource *source)
     model_ = new GridModel(source, this);
     setModel(model_);
     connect(model_, &GridModel::layoutApplied, this, &DBGrid::layoutApplied);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                indicator_->setCurrentRow(model_->hasRows() ? current.row() : -1);
-            });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::updateIndicator);
     layoutApplied();
 }
 
@@ -53,69 +87,131 @@ const ColumnLayout &DBGrid::columnDefinitions() const
     return model_ ? model_->layout() : none;
 }
 
-void DBGrid::clearColumns() { applyLayout({}); }
+void DBGrid::clearColumns()
+{
+    changeLayout([this] { model_->setLayout({}); });
+}
 
 int DBGrid::addColumn()
 {
-    ColumnLayout layout = columnDefinitions();
-    layout << GridColumn{};
-    applyLayout(layout);
-    return int(layout.size()) - 1;
+    int column = -1;
+    changeLayout([&] {
+        column = model_->appendColumn();
+        applyColumn(column);
+    });
+    return column;
 }
 
 void DBGrid::setColumnFieldName(int column, const QString &fieldName)
 {
-    ColumnLayout layout = columnDefinitions();
-    if (column < 0 || column >= layout.size())
+    if (column < 0 || column >= columnDefinitions().size())
         return;
-    layout[column].fieldName = fieldName;
-    applyLayout(layout);
+    changeLayout([&] {
+        model_->setColumnFieldName(column, fieldName);
+        applyColumn(column);
+    });
 }
 
 void DBGrid::setColumnVisible(int column, bool visible)
 {
-    ColumnLayout layout = columnDefinitions();
-    if (column < 0 || column >= layout.size())
+    if (column < 0 || column >= columnDefinitions().size())
         return;
-    layout[column].visible = visible;
-    applyLayout(layout);
+    changeLayout([&] {
+        model_->setColumnVisible(column, visible);
+        const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+        setColumnHidden(column, !visible);
+    });
 }
 
-void DBGrid::applyLayout(const ColumnLayout &layout)
+// A change of the layout keeps the current record, which a reset of the
+// model would otherwise lose, and keeps the current cell off hidden columns.
+template <typename F> void DBGrid::changeLayout(F &&change)
 {
-    if (model_)
-        model_->setLayout(layout);
+    if (!model_)
+        return;
+    const QModelIndex current = currentIndex();
+    {
+        const QScopedValueRollback<bool> changing(changingLayout_, true);
+        change();
+    }
+    keepCurrent(current.row(), current.column());
+    updateIndicator();
 }
 
 void DBGrid::layoutApplied()
 {
     if (!model_)
         return;
+    // The header keeps its sections' order through a reset of the same
+    // number of columns; the layout's order is the one to show.
     QHeaderView *header = horizontalHeader();
-    const ColumnLayout &layout = model_->layout();
-    sizingColumns_ = true;
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        if (header->visualIndex(c) != c)
-            header->moveSection(header->visualIndex(c), c);
-        const bool hidden = c < layout.size() && !layout.at(c).visible;
-        setColumnHidden(c, hidden);
-        if (!hidden) {
-            const int dragged = c < layout.size() ? layout.at(c).draggedWidth : -1;
-            setColumnWidth(c, dragged >= 0 ? dragged : defaultWidth(c));
-        }
+    {
+        const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+        for (int c = 0; c < model_->columnCount(); ++c)
+            if (header->visualIndex(c) != c)
+                header->moveSection(header->visualIndex(c), c);
     }
-    sizingColumns_ = false;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        applyColumn(c);
     // An opened result starts on its first record, as a data set does.
-    if (model_->hasRows() && !currentIndex().isValid()) {
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            if (!isColumnHidden(c)) {
-                selectionModel()->setCurrentIndex(model_->index(0, c), QItemSelectionModel::NoUpdate);
-                break;
-            }
-        }
-    }
+    if (!changingLayout_)
+        keepCurrent(0, 0);
+    updateIndicator();
+}
+
+// Width and hidden state of one column from its definition: the user's
+// width if there is one, else the default.
+void DBGrid::applyColumn(int column)
+{
+    const ColumnLayout &layout = model_->layout();
+    const GridColumn *definition = column < layout.size() ? &layout.at(column) : nullptr;
+    const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+    const int dragged = definition ? definition->draggedWidth : -1;
+    // A hidden section keeps the width for when it shows again.
+    setColumnWidth(column, dragged >= 0 ? dragged : defaultWidth(column));
+    setColumnHidden(column, definition && !definition->visible);
+}
+
+void DBGrid::keepCurrent(int row, int column)
+{
+    if (!model_->hasRows())
+        return;
     const QModelIndex current = currentIndex();
-    indicator_->setCurrentRow(model_->hasRows() && current.isValid() ? current.row() : -1);
+    if (current.isValid()) {
+        row = current.row();
+        column = current.column();
+    }
+    const int visible = visibleColumnNear(column);
+    if (visible < 0 || (current.isValid() && visible == column))
+        return;
+    if (row < 0 || row >= model_->rowCount())
+        row = 0;
+    selectionModel()->setCurrentIndex(model_->index(row, visible), QItemSelectionModel::NoUpdate);
+    if (!current.isValid())
+        scrollTo(currentIndex());
+}
+
+// The column itself if it shows, else the next one that shows, else the
+// nearest one before it; -1 when none shows.
+int DBGrid::visibleColumnNear(int column) const
+{
+    const int count = model_->columnCount();
+    if (count == 0)
+        return -1;
+    column = qBound(0, column, count - 1);
+    for (int c = column; c < count; ++c)
+        if (!isColumnHidden(c))
+            return c;
+    for (int c = column - 1; c >= 0; --c)
+        if (!isColumnHidden(c))
+            return c;
+    return -1;
+}
+
+void DBGrid::updateIndicator()
+{
+    const QModelIndex current = currentIndex();
+    indicator_->setCurrentRow(model_ && model_->hasRows() && current.isValid() ? current.row() : -1);
 }
 
 int DBGrid::defaultWidth(int column) const
@@ -138,4 +234,25 @@ void DBGrid::columnResized(int column, int, int newSize)
         return;
     // Kept in the layout so that a later query keeps the user's width.
     model_->setDraggedWidth(column, newSize);
+}
+
+void DBGrid::columnMoved(int, int, int newVisual)
+{
+    if (sizingColumns_ || !model_ || model_->layout().isEmpty())
+        return;
+    // In a custom layout the user's move is the layout's own, so that it
+    // outlives later queries; the next rebuild puts the list's order back.
+    // The default layout is remade with each result, and the move with it.
+    const QHeaderView *header = horizontalHeader();
+    ColumnLayout moved;
+    for (int v = 0; v < header->count(); ++v)
+        moved << model_->layout().at(header->logicalIndex(v));
+    const QModelIndex current = currentIndex();
+    const int currentColumn = current.isValid() ? header->visualIndex(current.column()) : newVisual;
+    {
+        const QScopedValueRollback<bool> changing(changingLayout_, true);
+        model_->setLayout(moved);
+    }
+    keepCurrent(current.row(), currentColumn);
+    updateIndicator();
 }

@@ -28,12 +28,18 @@ public:
     void setColumnVisible(int column, bool visible);
 
 private:
-    void applyLayout(const ColumnLayout &layout);
+    template <typename F> void changeLayout(F &&change);
     void layoutApplied();
+    void applyColumn(int column);
+    void keepCurrent(int row, int column);
+    int visibleColumnNear(int column) const;
+    void updateIndicator();
     int defaultWidth(int column) const;
     void columnResized(int column, int oldSize, int newSize);
+    void columnMoved(int logical, int oldVisual, int newVisual);
 
     GridModel *model_ = nullptr;
     RecordIndicator *indicator_;
     bool sizingColumns_ = false;
+    bool changingLayout_ = false;
 };

@@ -69,32 +69,64 @@ void GridModel::setLayout(const ColumnLayout &layout)
     emit layoutApplied();
 }
 
+int GridModel::appendColumn()
+{
+    if (layout_.isEmpty()) {
+        setLayout({GridColumn{}});
+        return 0;
+    }
+    const int column = int(layout_.size());
+    beginInsertColumns({}, column, column);
+    layout_ << GridColumn{};
+    binding_ << -1;
+    endInsertColumns();
+    return column;
+}
+
+void GridModel::setColumnFieldName(int column, const QString &fieldName)
+{
+    if (column < 0 || column >= layout_.size())
+        return;
+    layout_[column].fieldName = fieldName;
+    binding_[column] = fieldNamed(fieldName);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
+void GridModel::setColumnVisible(int column, bool visible)
+{
+    if (column >= 0 && column < layout_.size())
+        layout_[column].visible = visible;
+}
+
 void GridModel::setDraggedWidth(int column, int width)
 {
     if (column >= 0 && column < layout_.size())
         layout_[column].draggedWidth = width;
 }
 
+int GridModel::fieldNamed(const QString &name) const
+{
+    const int fields = source_->columnCount();
+    for (int f = 0; f < fields; ++f)
+        if (source_->headerData(f, Qt::Horizontal).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return -1;
+}
+
 void GridModel::bind()
 {
     binding_.clear();
-    const int fields = source_->columnCount();
     if (layout_.isEmpty()) {
+        const int fields = source_->columnCount();
         for (int i = 0; i < fields; ++i)
             binding_ << i;
         if (binding_.isEmpty())
             binding_ << -1; // the blank column of a grid with nothing to show
         return;
     }
-    for (const GridColumn &column : layout_) {
-        int bound = -1;
-        for (int f = 0; f < fields && bound < 0; ++f) {
-            const QString name = source_->headerData(f, Qt::Horizontal).toString();
-            if (name.compare(column.fieldName, Qt::CaseInsensitive) == 0)
-                bound = f;
-        }
-        binding_ << bound;
-    }
+    for (const GridColumn &column : layout_)
+        binding_ << fieldNamed(column.fieldName);
 }
 
 int GridModel::sourceColumn(int column) const

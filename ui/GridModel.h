@@ -17,8 +17,14 @@ public:
 
     data::DataSource *source() const { return source_; }
     const ColumnLayout &layout() const { return layout_; }
-    void setLayout(const ColumnLayout &layout);
-    void setDraggedWidth(int column, int width); // no reset: nothing shown changes
+    void setLayout(const ColumnLayout &layout); // a reset
+    // The first column appended replaces the default columns (a reset); the
+    // others are inserted, and naming re-binds one column: a rebuild of many
+    // columns is not a reset per call.
+    int appendColumn();
+    void setColumnFieldName(int column, const QString &fieldName);
+    void setColumnVisible(int column, bool visible); // the view hides it
+    void setDraggedWidth(int column, int width);     // no reset: nothing shown changes
     // The source column that a grid column shows, or -1.
     int sourceColumn(int column) const;
     bool hasRows() const; // false while only the empty row shows
@@ -37,6 +43,7 @@ signals:
 
 private:
     void bind();
+    int fieldNamed(const QString &name) const;
     void connectSource();
 
     data::DataSource *source_;

@@ -11,10 +11,9 @@ RecordIndicator::RecordIndicator(QWidget *parent)
     setHighlightSections(false);
 }
 
-QSize RecordIndicator::sizeHint() const
-{
-    return QSize(kWidth, QHeaderView::sizeHint().height());
-}
+// Only the width counts, and it is fixed: Qt's own hint measures the rows'
+// titles, anew after every added column.
+QSize RecordIndicator::sizeHint() const { return QSize(kWidth, length()); }
 
 void RecordIndicator::setCurrentRow(int row)
 {
