@@ -1,6 +1,7 @@
 #pragma once
 #include "data/ColumnInfo.h"
 #include "data/RowStore.h"
+#include "data/ValueConversion.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,13 @@ struct Execution {
     std::int64_t rowsAffected = 0;
 };
 
+// What a row write did: the rows it changed, and the rows of its RETURNING
+// clause as the engine now holds them.
+struct WriteOutcome {
+    std::int64_t rowsAffected = 0;
+    std::vector<std::vector<Value>> rows;
+};
+
 // One database engine behind the connection. Chosen once at start.
 class Backend {
 public:
@@ -42,6 +50,27 @@ public:
     // Runs one statement. Rejects texts with more than one statement and
     // statements with parameters, before anything runs.
     virtual Execution execute(const std::string &commandText) = 0;
+
+    // Writing rows back. The statements are put together elsewhere from the
+    // pieces below, the same for every engine. The defaults are standard SQL;
+    // an engine that does not override primaryKey knows no keys, so every
+    // result it gives is read-only and the rest is never reached.
+
+    // Key columns of a base table in key order, empty when it has none. Runs
+    // while the result's cursor may still be reading.
+    virtual std::vector<std::string> primaryKey(const std::string &schema, const std::string &table);
+    virtual std::string quoteIdentifier(std::string_view name) const;
+    // The text of parameter number n, from 1.
+    virtual std::string placeholder(int n) const;
+    // A comparison that also holds between two nulls.
+    virtual std::string nullSafeEquals(const std::string &left, const std::string &right) const;
+    // How a typed text becomes a value of the column.
+    virtual Affinity affinity(const ColumnInfo &column) const;
+    virtual void beginTransaction();
+    virtual void commitTransaction();
+    virtual void rollbackTransaction();
+    // Runs one statement of ours with the values bound in order.
+    virtual WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters);
 };
 
 // The backend for a database name: a PostgreSQL connection URI or keyword

@@ -27,38 +27,94 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-// Key columns of a base table; "INTEGER PRIMARY KEY" alone is the rowid and
-// so assigned by the engine.
+Statement prepare(sqlite3 *db, const std::string &sqlText)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sqlText.c_str(), int(sqlText.size()), &raw, nullptr) != SQLITE_OK)
+        throw DatabaseError(errorOf(db));
+    return Statement(raw);
+}
+
+void bindText(sqlite3 *db, sqlite3_stmt *stmt, int n, const std::string &text)
+{
+    if (sqlite3_bind_text(stmt, n, text.c_str(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        throw DatabaseError(errorOf(db));
+}
+
+void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int n, const Value &v)
+{
+    int rc = SQLITE_OK;
+    switch (v.type) {
+    case ValueType::Null: rc = sqlite3_bind_null(stmt, n); break;
+    case ValueType::Integer: rc = sqlite3_bind_int64(stmt, n, v.integer); break;
+    case ValueType::Real: rc = sqlite3_bind_double(stmt, n, v.real); break;
+    case ValueType::Text: rc = sqlite3_bind_text64(stmt, n, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8); break;
+    case ValueType::Blob:
+        // A null pointer would bind NULL, not an empty blob.
+        rc = v.bytes.empty() ? sqlite3_bind_zeroblob(stmt, n, 0)
+                             : sqlite3_bind_blob64(stmt, n, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK)
+        throw DatabaseError(errorOf(db));
+}
+
+Value valueAt(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return Value::fromInteger(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT: return Value::fromReal(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return Value::fromText(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(stmt, i))));
+    }
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+        return Value::fromBlob(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(stmt, i))));
+    }
+    default: return Value::null();
+    }
+}
+
+// Key columns of a base table, in key order; "INTEGER PRIMARY KEY" alone is
+// the rowid and so assigned by the engine, as are generated columns.
 struct TableKey {
-    std::set<std::string> columns;
+    std::vector<std::string> columns;
     bool rowidAlias = false;
+    std::set<std::string> generated;
 };
 
 TableKey tableKey(sqlite3 *db, const std::string &schema, const std::string &table)
 {
     TableKey key;
-    const std::string sqlText = "SELECT name, type, pk FROM pragma_table_info(?1, ?2) WHERE pk > 0";
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, sqlText.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-        throw DatabaseError(errorOf(db));
-    Statement stmt(raw);
-    sqlite3_bind_text(raw, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(raw, 2, schema.c_str(), int(schema.size()), SQLITE_TRANSIENT);
+    Statement info = prepare(db, "SELECT name, upper(type), pk, hidden FROM pragma_table_xinfo(?1, ?2) ORDER BY pk");
+    bindText(db, info.get(), 1, table);
+    bindText(db, info.get(), 2, schema);
     std::string onlyType;
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-        key.columns.insert(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0)));
-        onlyType = upper(reinterpret_cast<const char *>(sqlite3_column_text(raw, 1)));
+    int rc;
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char *>(sqlite3_column_text(info.get(), 0));
+        const int hidden = sqlite3_column_int(info.get(), 3);
+        if (sqlite3_column_int(info.get(), 2) > 0) {
+            key.columns.push_back(name);
+            onlyType = reinterpret_cast<const char *>(sqlite3_column_text(info.get(), 1));
+        }
+        if (hidden == 2 || hidden == 3)
+            key.generated.insert(name);
     }
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(errorOf(db));
     // A WITHOUT ROWID table has no rowid to alias.
+    // This one takes no schema argument.
+    Statement list = prepare(db, "SELECT wr FROM pragma_table_list(?1) WHERE schema = ?2");
+    bindText(db, list.get(), 1, table);
+    bindText(db, list.get(), 2, schema);
     bool withoutRowid = false;
-    const std::string listSql = "SELECT wr FROM pragma_table_list(?1, ?2)";
-    if (sqlite3_prepare_v2(db, listSql.c_str(), -1, &raw, nullptr) == SQLITE_OK) {
-        Statement list(raw);
-        sqlite3_bind_text(raw, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(raw, 2, schema.c_str(), int(schema.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(raw) == SQLITE_ROW)
-            withoutRowid = sqlite3_column_int(raw, 0) != 0;
-    }
+    rc = sqlite3_step(list.get());
+    if (rc == SQLITE_ROW)
+        withoutRowid = sqlite3_column_int(list.get(), 0) != 0;
+    else if (rc != SQLITE_DONE)
+        throw DatabaseError(errorOf(db));
     key.rowidAlias = key.columns.size() == 1 && onlyType == "INTEGER" && !withoutRowid;
     return key;
 }
@@ -91,7 +147,8 @@ std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt)
                 if (it == keys.end())
                     it = keys.emplace(std::pair{c.originDatabase, c.originTable},
                                       tableKey(db, c.originDatabase, c.originTable)).first;
-                c.autoIncrement = autoinc != 0 || (c.primaryKey && it->second.rowidAlias);
+                c.autoIncrement = autoinc != 0 || (c.primaryKey && it->second.rowidAlias) ||
+                                  it->second.generated.count(c.originColumn) > 0;
             }
         }
         columns.push_back(std::move(c));
@@ -176,6 +233,12 @@ SqliteBackend::SqliteBackend(std::string path)
 
 SqliteBackend::~SqliteBackend() { close(); }
 
+void SqliteBackend::requireOpen() const
+{
+    if (!db_)
+        throw DatabaseError("The database is not connected");
+}
+
 void SqliteBackend::open()
 {
     close();
@@ -228,8 +291,7 @@ std::string SqliteBackend::commandText(std::string_view sqlText) const
 
 Execution SqliteBackend::execute(const std::string &commandText)
 {
-    if (!db_)
-        throw DatabaseError("The database is not connected");
+    requireOpen();
     const char *begin = commandText.c_str();
     const char *end = begin + commandText.size();
     sqlite3_stmt *raw = nullptr;
@@ -267,6 +329,61 @@ Execution SqliteBackend::execute(const std::string &commandText)
     }
     result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_);
     return result;
+}
+
+std::vector<std::string> SqliteBackend::primaryKey(const std::string &schema, const std::string &table)
+{
+    requireOpen();
+    return tableKey(db_, schema, table).columns;
+}
+
+std::string SqliteBackend::placeholder(int n) const { return "?" + std::to_string(n); }
+
+std::string SqliteBackend::nullSafeEquals(const std::string &left, const std::string &right) const
+{
+    return left + " IS " + right;
+}
+
+void SqliteBackend::run(const char *sqlText)
+{
+    requireOpen();
+    if (sqlite3_exec(db_, sqlText, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DatabaseError(errorOf(db_));
+}
+
+// Immediate: the write lock is taken at once, or the engine's busy message
+// comes before anything is written.
+void SqliteBackend::beginTransaction() { run("BEGIN IMMEDIATE"); }
+
+void SqliteBackend::commitTransaction() { run("COMMIT"); }
+
+void SqliteBackend::rollbackTransaction()
+{
+    // Some failures end the transaction themselves; then there is nothing to undo.
+    if (db_ && !sqlite3_get_autocommit(db_))
+        run("ROLLBACK");
+}
+
+WriteOutcome SqliteBackend::executeWrite(const std::string &statement, const std::vector<Value> &parameters)
+{
+    requireOpen();
+    Statement stmt = prepare(db_, statement);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        bindValue(db_, stmt.get(), int(i + 1), parameters[i]);
+    WriteOutcome outcome;
+    const int columns = sqlite3_column_count(stmt.get());
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        std::vector<Value> row;
+        row.reserve(std::size_t(columns));
+        for (int i = 0; i < columns; ++i)
+            row.push_back(valueAt(stmt.get(), i));
+        outcome.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(errorOf(db_));
+    outcome.rowsAffected = sqlite3_changes64(db_);
+    return outcome;
 }
 
 } // namespace data

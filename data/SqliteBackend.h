@@ -16,9 +16,20 @@ public:
     std::string commandText(std::string_view sqlText) const override;
     Execution execute(const std::string &commandText) override;
 
+    std::vector<std::string> primaryKey(const std::string &schema, const std::string &table) override;
+    std::string placeholder(int n) const override;
+    std::string nullSafeEquals(const std::string &left, const std::string &right) const override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
+
     sqlite3 *handle() const { return db_; }
 
 private:
+    void requireOpen() const;
+    void run(const char *sqlText);
+
     std::string path_;
     sqlite3 *db_ = nullptr;
     bool walMode_ = false;
