@@ -66,6 +66,7 @@ void Query::open()
     for (const ColumnInfo &c : execution.cursor->columns())
         names.push_back(c.name);
     auto result = std::make_unique<Result>(std::move(execution.cursor), uniqueFieldNames(names));
+    result->setWritability(Writability::of(result->columns(), connection_->backend()));
     result->fetch(kFirstBatch);
 
     emit resultAboutToChange();
@@ -78,6 +79,8 @@ void Query::close()
 {
     if (!result_)
         return;
+    if (result_->isEditing())
+        throw DatabaseError("A row is being edited: post or cancel it before the query closes");
     emit resultAboutToChange();
     result_.reset();
     emit resultChanged();

@@ -27,12 +27,16 @@ public:
     QString commandText() const; // what goes to the database
 
     void open();
-    void close(); // does nothing, and raises nothing, when already closed
+    // Does nothing, and raises nothing, when already closed. Throws
+    // DatabaseError, leaving the query open, while a row is being edited:
+    // the caller posts or cancels it first.
+    void close();
     bool isOpen() const { return result_ != nullptr; }
 
     int fieldCount() const { return result_ ? result_->fieldCount() : 0; }
     QString fieldName(int index) const;
     Result *result() const { return result_.get(); }
+    Connection *connection() const { return connection_; }
 
 signals:
     // Around every change of the result, for the data source; before the

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Backend.h"
+#include "data/Writability.h"
 
 #include <QStringList>
 
@@ -26,10 +27,18 @@ public:
     // result reads nothing more.
     std::size_t fetch(std::size_t maxRows) { return cursor_->fetch(rows_, maxRows); }
 
+    const Writability &writability() const { return writability_; }
+    void setWritability(Writability w) { writability_ = std::move(w); }
+    // A row is being edited in the data source: the query must not close.
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing) { editing_ = editing; }
+
 private:
     std::unique_ptr<Cursor> cursor_;
     QStringList fieldNames_;
     RowStore rows_;
+    Writability writability_;
+    bool editing_ = false;
 };
 
 } // namespace data

@@ -1,0 +1,109 @@
+#include "data/Writability.h"
+
+#include "data/Backend.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace data {
+
+namespace {
+
+std::string tableList(const std::vector<BaseTable> &tables, const std::set<int> &which)
+{
+    std::string names;
+    for (int t : which)
+        names += (names.empty() ? "" : ", ") + tables[std::size_t(t)].name;
+    return names;
+}
+
+} // namespace
+
+Writability Writability::of(const std::vector<ColumnInfo> &columns, Backend &backend)
+{
+    Writability w;
+    const int n = int(columns.size());
+    w.tableOf_.assign(std::size_t(n), -1);
+    w.editable_.assign(std::size_t(n), false);
+
+    using TableName = std::pair<std::string, std::string>;
+    std::map<TableName, std::map<std::string, std::vector<int>>> fieldsOf; // table -> origin column -> fields
+    std::vector<TableName> order;
+    for (int i = 0; i < n; ++i) {
+        const ColumnInfo &c = columns[std::size_t(i)];
+        if (!c.hasOrigin())
+            continue;
+        const TableName table{c.originDatabase, c.originTable};
+        if (!fieldsOf.count(table))
+            order.push_back(table);
+        fieldsOf[table][c.originColumn].push_back(i);
+    }
+
+    for (const TableName &table : order) {
+        const auto &byColumn = fieldsOf[table];
+        BaseTable base{table.first, table.second, backend.primaryKey(table.first, table.second), {}, {}};
+        if (base.keyColumns.empty())
+            continue; // nothing locates one of its rows
+        bool keyed = true;
+        for (const std::string &k : base.keyColumns) {
+            const auto it = byColumn.find(k);
+            if (it == byColumn.end() || it->second.size() != 1) {
+                keyed = false;
+                break;
+            }
+            base.keyFields.push_back(it->second.front());
+        }
+        if (!keyed)
+            continue;
+        const int t = int(w.tables_.size());
+        for (const auto &[column, fields] : byColumn) {
+            if (fields.size() != 1)
+                continue;
+            const int f = fields.front();
+            base.fields.push_back(f);
+            w.tableOf_[std::size_t(f)] = t;
+            w.editable_[std::size_t(f)] = !columns[std::size_t(f)].autoIncrement;
+        }
+        std::sort(base.fields.begin(), base.fields.end());
+        w.tables_.push_back(std::move(base));
+    }
+
+    std::set<int> editableTables;
+    for (int i = 0; i < n; ++i)
+        if (w.editable_[std::size_t(i)])
+            editableTables.insert(w.tableOf_[std::size_t(i)]);
+    if (editableTables.size() == 1)
+        w.insertTable_ = *editableTables.begin();
+    else if (editableTables.empty())
+        w.insertRefusal_ = "Rows cannot be added: no column of this result can be changed";
+    else
+        w.insertRefusal_ = "Rows cannot be added: the columns that can be changed come from several tables (" +
+                           tableList(w.tables_, editableTables) + ")";
+
+    std::set<int> all;
+    for (int t = 0; t < int(w.tables_.size()); ++t)
+        all.insert(t);
+    if (all.size() == 1)
+        w.deleteTable_ = 0;
+    else if (all.empty())
+        w.deleteRefusal_ = "Rows cannot be deleted: this result holds the whole key of no table";
+    else
+        w.deleteRefusal_ = "Rows cannot be deleted: this result holds the keys of several tables (" +
+                           tableList(w.tables_, all) + ")";
+    return w;
+}
+
+bool Writability::editable(int column) const
+{
+    return column >= 0 && column < int(editable_.size()) && editable_[std::size_t(column)];
+}
+
+bool Writability::anyEditable() const { return std::find(editable_.begin(), editable_.end(), true) != editable_.end(); }
+
+int Writability::tableOf(int column) const
+{
+    return column >= 0 && column < int(tableOf_.size()) ? tableOf_[std::size_t(column)] : -1;
+}
+
+} // namespace data
