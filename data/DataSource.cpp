@@ -1,9 +1,13 @@
 #include "data/DataSource.h"
 
+#include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "data/RowWriter.h"
+#include "data/ValueConversion.h"
 
 #include <functional>
+#include <stdexcept>
 
 namespace data {
 
@@ -41,6 +45,7 @@ void DataSource::resultAboutToChange()
 
 void DataSource::resultChanged()
 {
+    edit_ = {};
     Result *result = query_->result();
     shownRows_ = result ? int(result->rows().rowCount()) : 0;
     endResetModel();
@@ -67,6 +72,11 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+        if (index.row() == edit_.row) {
+            const auto typed = edit_.typed.find(index.column());
+            if (typed != edit_.typed.end())
+                return typed->second;
+        }
         return displayText(cell);
     case Qt::TextAlignmentRole:
         if (cell.type == ValueType::Integer || cell.type == ValueType::Real)
@@ -147,6 +157,186 @@ void DataSource::readSlice()
         sliceTimer_.stop();
         emit fullyRead();
     }
+}
+
+Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const Result *result = query_->result();
+    if (index.isValid() && result && result->writability().editable(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+Result &DataSource::openResult() const
+{
+    Result *result = query_->result();
+    if (!result)
+        throw DatabaseError("The query is not open");
+    return *result;
+}
+
+DataSource::RowState DataSource::rowState(int row) const
+{
+    return row >= 0 && row == edit_.row ? edit_.state : RowState::Browse;
+}
+
+bool DataSource::canInsert() const
+{
+    const Result *result = query_->result();
+    return result && result->writability().insertTable() >= 0;
+}
+
+bool DataSource::canDelete() const
+{
+    const Result *result = query_->result();
+    return result && result->writability().deleteTable() >= 0;
+}
+
+bool DataSource::beginEdit(int row)
+{
+    Result *result = query_->result();
+    if (!result || row < 0 || row >= shownRows_)
+        return false;
+    if (edit_.row == row)
+        return true;
+    if (edit_.row >= 0 || !result->writability().anyEditable())
+        return false;
+    edit_ = {row, RowState::Edit, result->rows().row(std::size_t(row)), {}};
+    result->setEditing(true);
+    emit rowStateChanged(row);
+    return true;
+}
+
+bool DataSource::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const Result *result = query_->result();
+    if (role != Qt::EditRole || !result || !index.isValid() || index.row() >= shownRows_ ||
+        !result->writability().editable(index.column()))
+        return false;
+    if (!beginEdit(index.row()))
+        return false;
+    // Closing the cell editor over the text it showed is no change: a NULL
+    // would otherwise become '' and a REAL be rounded to its display.
+    const QString text = value.toString();
+    const CellView cell = result->rows().cell(std::size_t(index.row()), std::size_t(index.column()));
+    if (text == displayText(cell))
+        edit_.typed.erase(index.column());
+    else
+        edit_.typed[index.column()] = text;
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+void DataSource::insertRecord(int at)
+{
+    Result &result = openResult();
+    if (edit_.row >= 0)
+        throw DatabaseError("A row is being edited: post or cancel it first");
+    if (result.writability().insertTable() < 0)
+        throw DatabaseError(result.writability().insertRefusal());
+    if (at < 0 || at > shownRows_)
+        throw std::out_of_range("DataSource::insertRecord");
+    const std::vector<Value> empty(std::size_t(result.fieldCount()));
+    beginInsertRows({}, at, at);
+    result.rows().insertRow(std::size_t(at), empty);
+    ++shownRows_;
+    endInsertRows();
+    edit_ = {at, RowState::Insert, empty, {}};
+    result.setEditing(true);
+    emit rowStateChanged(at);
+}
+
+void DataSource::appendRecord() { insertRecord(shownRows_); }
+
+void DataSource::finishEditing()
+{
+    edit_ = {};
+    if (Result *result = query_->result())
+        result->setEditing(false);
+}
+
+void DataSource::removeShownRow(int row)
+{
+    beginRemoveRows({}, row, row);
+    openResult().rows().removeRow(std::size_t(row));
+    --shownRows_;
+    endRemoveRows();
+}
+
+// A write waits for the read: the unfinished statement must not see our own
+// change (a changed key would meet the row again), nor hold the connection.
+void DataSource::readAll()
+{
+    readRows([](Result &result) {
+        while (result.canFetchMore())
+            result.fetch(kBatchRows);
+    });
+}
+
+void DataSource::post()
+{
+    if (edit_.row < 0)
+        return;
+    Result &result = openResult();
+    const int row = edit_.row;
+    if (edit_.typed.empty()) {
+        const bool fresh = edit_.state == RowState::Insert;
+        finishEditing();
+        if (fresh)
+            removeShownRow(row);
+        emit rowStateChanged(row);
+        return;
+    }
+    Backend &backend = query_->connection()->backend();
+    const auto &columns = result.columns();
+    std::map<int, Value> values;
+    for (const auto &[column, text] : edit_.typed)
+        values[column] = valueFromText(text.toStdString(), backend.affinity(columns[std::size_t(column)]),
+                                       query_->fieldName(column).toStdString());
+    readAll();
+    RowWriter writer(backend, columns, result.writability());
+    const std::vector<Value> stored =
+        edit_.state == RowState::Insert ? writer.insert(values) : writer.update(edit_.original, values);
+    result.rows().replaceRow(std::size_t(row), stored);
+    finishEditing();
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit rowStateChanged(row);
+}
+
+void DataSource::cancel()
+{
+    if (edit_.row < 0)
+        return;
+    const int row = edit_.row;
+    const bool fresh = edit_.state == RowState::Insert;
+    finishEditing();
+    if (fresh)
+        removeShownRow(row);
+    else
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit rowStateChanged(row);
+}
+
+void DataSource::deleteRecord(int row)
+{
+    Result &result = openResult();
+    if (row < 0 || row >= shownRows_)
+        throw std::out_of_range("DataSource::deleteRecord");
+    if (edit_.row >= 0 && edit_.row != row)
+        throw DatabaseError("A row is being edited: post or cancel it first");
+    if (edit_.row == row && edit_.state == RowState::Insert) {
+        cancel();
+        return;
+    }
+    if (result.writability().deleteTable() < 0)
+        throw DatabaseError(result.writability().deleteRefusal());
+    const std::vector<Value> original = edit_.row == row ? edit_.original : result.rows().row(std::size_t(row));
+    readAll();
+    RowWriter(query_->connection()->backend(), result.columns(), result.writability()).remove(original);
+    if (edit_.row == row)
+        finishEditing();
+    removeShownRow(row);
 }
 
 } // namespace data
