@@ -30,6 +30,8 @@ CREATE TABLE 明細 (訂單編號 INTEGER, 行 INTEGER, 數量 INTEGER, PRIMARY 
 INSERT INTO 明細 VALUES (1001, 1, 2);
 CREATE TABLE 無列號 (編號 INTEGER PRIMARY KEY, 名 TEXT) WITHOUT ROWID;
 INSERT INTO 無列號 VALUES (1, '一');
+CREATE TABLE 空鍵 (代號 TEXT PRIMARY KEY, 名 TEXT);
+INSERT INTO 空鍵 VALUES (NULL, 'a'), (NULL, 'a');
 CREATE TABLE 日誌 (內容 TEXT);
 INSERT INTO 日誌 VALUES ('一');
 CREATE TABLE 計算 (編號 INTEGER PRIMARY KEY, 數 INTEGER, 倍 INTEGER GENERATED ALWAYS AS (數 * 2));
@@ -91,12 +93,14 @@ private slots:
     void insertGivesBackNewKey_data();
     void insertGivesBackNewKey();
     void insertGivesBackDefaults();
+    void failedInsertKeepsTheRow();
     void untouchedNewRowIsDropped_data();
     void untouchedNewRowIsDropped();
     void deleteRemovesRow();
     void conflictOverwritesNothing_data();
     void conflictOverwritesNothing();
     void joinIsOneTransaction();
+    void keyMatchingTwoRowsWritesNothing();
     void realValuesLocateTheirRow_data();
     void realValuesLocateTheirRow();
     void oneRowAtATime();
@@ -352,6 +356,26 @@ void EditTest::insertGivesBackDefaults()
     QCOMPARE(db.scalar("SELECT 編號 || 內容 || 狀態 FROM 便條"), QString("1記得新"));
 }
 
+void EditTest::failedInsertKeepsTheRow()
+{
+    TestDatabase db(script());
+    Session s(db);
+    s.run("Select * From 訂單");
+    s.source.appendRecord();
+    QVERIFY(s.type(3, 3, "4")); // no customer nor product: NOT NULL refuses it
+    const QString message = failureOf([&] { s.source.post(); });
+    QVERIFY2(message.startsWith("NOT NULL constraint failed"), qPrintable(message));
+    QCOMPARE(s.source.rowState(3), RowState::Insert);
+    QCOMPARE(s.cell(3, 3), QString("4"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 訂單"), QString("3"));
+
+    QVERIFY(s.type(3, 1, "1"));
+    QVERIFY(s.type(3, 2, "1"));
+    s.source.post();
+    QCOMPARE(s.cell(3, 0), QString("1004"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 訂單"), QString("4"));
+}
+
 void EditTest::untouchedNewRowIsDropped_data()
 {
     QTest::addColumn<QString>("action");
@@ -471,6 +495,20 @@ void EditTest::joinIsOneTransaction()
              QString("8新名"));
     QCOMPARE(s.cell(0, 1), QString("8"));
     QCOMPARE(s.cell(0, 3), QString("新名"));
+}
+
+// SQLite lets a TEXT primary key hold NULL more than once.
+void EditTest::keyMatchingTwoRowsWritesNothing()
+{
+    TestDatabase db(script());
+    Session s(db);
+    s.run("Select * From 空鍵");
+    QVERIFY(s.type(0, 1, "b"));
+    QCOMPARE(failureOf([&] { s.source.post(); }), QString("The key of 空鍵 matches 2 rows; nothing was written"));
+    QCOMPARE(db.scalar("SELECT group_concat(名) FROM 空鍵"), QString("a,a"));
+    QCOMPARE(s.source.rowState(0), RowState::Edit);
+    QVERIFY(!failureOf([&] { s.source.deleteRecord(0); }).isEmpty());
+    QCOMPARE(db.scalar("SELECT count(*) FROM 空鍵"), QString("2"));
 }
 
 void EditTest::realValuesLocateTheirRow_data()
