@@ -323,6 +323,13 @@ void ColumnLayoutTest::moveWithoutSelectionFailsAndChangesNothing()
     QCOMPARE(w.shown(), shown);
     QCOMPARE(w.hidden(), hiddenBefore);
     QVERIFY(w->BitBtn1->isEnabled());
+
+    if (refilled) { // and the window goes on working
+        w.clickText(2);
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QCOMPARE(w.entries(), QStringList({"C+", "B+", "A+"}));
+        QCOMPARE(w.shown(), QStringList({"C:c1", "B:b1", "A:a1"}));
+    }
 }
 
 void ColumnLayoutTest::programChangesRaiseNoClick()
@@ -365,6 +372,7 @@ void ColumnLayoutTest::userChangesSelection_data()
     QTest::newRow("Home") << "key Home" << 0 << all;
     QTest::newRow("End") << "key End" << 2 << all;
     QTest::newRow("Down") << "key Down" << 1 << all;
+    QTest::newRow("Right, as Down") << "key Right" << 1 << all;
     QTest::newRow("PageDown") << "key PageDown" << 2 << all;
     QTest::newRow("type, other case") << "type B" << 1 << all;
     QTest::newRow("type Chinese") << "type 備" << 2 << all;
@@ -392,7 +400,8 @@ void ColumnLayoutTest::userChangesSelection()
         w.tabIntoList();
         if (how == "key") {
             const QMap<QString, Qt::Key> keys{
-                {"Home", Qt::Key_Home}, {"End", Qt::Key_End}, {"Down", Qt::Key_Down}, {"PageDown", Qt::Key_PageDown}};
+                {"Home", Qt::Key_Home}, {"End", Qt::Key_End}, {"Down", Qt::Key_Down}, {"Right", Qt::Key_Right},
+                {"PageDown", Qt::Key_PageDown}};
             QTest::keyClick(w.list(), keys.value(what));
         } else {
             QTest::sendKeyEvent(QTest::Click, w.list(), Qt::Key_unknown, what, Qt::NoModifier);
