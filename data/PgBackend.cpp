@@ -4,7 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <map>
 #include <memory>
 
@@ -25,6 +27,63 @@ ValueType valueTypeOf(Oid type)
     case kBytea: return ValueType::Blob;
     default: return ValueType::Text; // numeric, dates, bool… as the server writes them: exact
     }
+}
+
+// Decodes one cell of a text-format result into a sink with the row store's
+// add functions.
+template <class Sink> void decodeCell(const PGresult *r, int row, int column, ValueType type, Sink &sink)
+{
+    if (PQgetisnull(r, row, column)) {
+        sink.addNull();
+        return;
+    }
+    const char *text = PQgetvalue(r, row, column);
+    switch (type) {
+    case ValueType::Integer: sink.addInteger(std::strtoll(text, nullptr, 10)); break;
+    case ValueType::Real: sink.addReal(std::strtod(text, nullptr)); break;
+    case ValueType::Blob: {
+        size_t length = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
+        sink.addBlob(std::string_view(reinterpret_cast<const char *>(bytes), length));
+        PQfreemem(bytes);
+        break;
+    }
+    default: sink.addText(std::string_view(text, std::size_t(PQgetlength(r, row, column)))); break;
+    }
+}
+
+struct ValueSink {
+    std::vector<Value> values;
+    void addNull() { values.push_back(Value::null()); }
+    void addInteger(std::int64_t v) { values.push_back(Value::fromInteger(v)); }
+    void addReal(double v) { values.push_back(Value::fromReal(v)); }
+    void addText(std::string_view v) { values.push_back(Value::fromText(std::string(v))); }
+    void addBlob(std::string_view v) { values.push_back(Value::fromBlob(std::string(v))); }
+};
+
+// A value as a text parameter; the server takes its type from the statement.
+std::optional<std::string> parameterText(const Value &v)
+{
+    switch (v.type) {
+    case ValueType::Null: return std::nullopt;
+    case ValueType::Integer: return std::to_string(v.integer);
+    case ValueType::Real: {
+        char buf[32];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v.real).ptr; // shortest text that reads back exactly
+        return std::string(buf, end);
+    }
+    case ValueType::Text: return v.bytes;
+    case ValueType::Blob: {
+        static const char digits[] = "0123456789abcdef";
+        std::string hex = "\\x";
+        for (unsigned char c : v.bytes) {
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        return hex;
+    }
+    }
+    return std::nullopt;
 }
 
 struct ResultDeleter {
@@ -84,7 +143,10 @@ std::map<int, TableColumn> tableColumns(PGconn *conn, Oid table)
     return columns;
 }
 
-std::vector<ColumnInfo> describeColumns(PGconn *conn, const PGresult *description, std::vector<ValueType> &types)
+using Keys = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
+
+std::vector<ColumnInfo> describeColumns(PGconn *conn, const PGresult *description, std::vector<ValueType> &types,
+                                        Keys &keys)
 {
     std::map<Oid, std::map<int, TableColumn>> tables;
     std::vector<ColumnInfo> columns;
@@ -97,8 +159,15 @@ std::vector<ColumnInfo> describeColumns(PGconn *conn, const PGresult *descriptio
         const int attnum = PQftablecol(description, i);
         if (table != InvalidOid && attnum > 0) {
             auto it = tables.find(table);
-            if (it == tables.end())
+            if (it == tables.end()) {
                 it = tables.emplace(table, tableColumns(conn, table)).first;
+                std::vector<std::string> key;
+                for (const auto &[attnum, col] : it->second)
+                    if (col.primaryKey)
+                        key.push_back(col.name);
+                if (!it->second.empty())
+                    keys[{it->second.begin()->second.schema, it->second.begin()->second.table}] = key;
+            }
             const auto col = it->second.find(attnum);
             if (col != it->second.end() && col->second.baseTable) {
                 c.originDatabase = col->second.schema;
@@ -146,26 +215,8 @@ public:
     {
         std::size_t n = 0;
         while (n < maxRows && !done_) {
-            const PGresult *r = row_.get();
-            for (int i = 0; i < int(columns_.size()); ++i) {
-                if (PQgetisnull(r, 0, i)) {
-                    store.addNull();
-                    continue;
-                }
-                const char *text = PQgetvalue(r, 0, i);
-                switch (types_[std::size_t(i)]) {
-                case ValueType::Integer: store.addInteger(std::strtoll(text, nullptr, 10)); break;
-                case ValueType::Real: store.addReal(std::strtod(text, nullptr)); break;
-                case ValueType::Blob: {
-                    size_t length = 0;
-                    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
-                    store.addBlob(std::string_view(reinterpret_cast<const char *>(bytes), length));
-                    PQfreemem(bytes);
-                    break;
-                }
-                default: store.addText(std::string_view(text, std::size_t(PQgetlength(r, 0, i)))); break;
-                }
-            }
+            for (int i = 0; i < int(columns_.size()); ++i)
+                decodeCell(row_.get(), 0, i, types_[std::size_t(i)], store);
             store.finishRow();
             ++n;
             next();
@@ -276,7 +327,7 @@ Execution PgBackend::execute(const std::string &commandText)
     if (PQnparams(description.get()) > 0)
         throw DatabaseError("No value given for one or more required parameters");
     std::vector<ValueType> types;
-    std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types);
+    std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types, keys_);
 
     if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, 0))
         throw DatabaseError(messageOf(conn_));
@@ -301,6 +352,89 @@ Execution PgBackend::execute(const std::string &commandText)
     if (!failure.empty())
         throw DatabaseError(failure);
     return execution;
+}
+
+} // namespace data
+
+namespace data {
+
+std::vector<std::string> PgBackend::primaryKey(const std::string &schema, const std::string &table)
+{
+    const auto it = keys_.find({schema, table});
+    return it == keys_.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::string PgBackend::placeholder(int n) const { return "$" + std::to_string(n); }
+
+// By the server's own type names (format_type): SQLite's name rules would
+// read "interval" or "point" as integers.
+Affinity PgBackend::affinity(const ColumnInfo &column) const
+{
+    const std::string &t = column.declaredType;
+    if (t == "smallint" || t == "integer" || t == "bigint" || t == "oid")
+        return Affinity::Integer;
+    if (t == "real" || t == "double precision")
+        return Affinity::Real;
+    if (t == "text" || t.rfind("character", 0) == 0 || t == "name")
+        return Affinity::Text;
+    if (t == "bytea")
+        return Affinity::Blob;
+    return Affinity::Numeric; // the server converts the text exactly: numeric, dates, boolean …
+}
+
+void PgBackend::run(const char *sqlText)
+{
+    if (!isOpen())
+        throw DatabaseError("The database is not connected");
+    Result r(PQexec(conn_, sqlText));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        throw DatabaseError(messageOf(conn_, r.get()));
+}
+
+// Inside a transaction the user opened, a savepoint keeps our write whole
+// without ending theirs.
+void PgBackend::beginTransaction()
+{
+    savepoint_ = isOpen() && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    run(savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN");
+}
+
+void PgBackend::commitTransaction() { run(savepoint_ ? "RELEASE SAVEPOINT orderquery_write" : "COMMIT"); }
+
+void PgBackend::rollbackTransaction()
+{
+    if (savepoint_) {
+        run("ROLLBACK TO SAVEPOINT orderquery_write");
+        run("RELEASE SAVEPOINT orderquery_write");
+    } else {
+        run("ROLLBACK");
+    }
+}
+
+WriteOutcome PgBackend::executeWrite(const std::string &statement, const std::vector<Value> &parameters)
+{
+    if (!isOpen())
+        throw DatabaseError("The database is not connected");
+    std::vector<std::optional<std::string>> texts;
+    texts.reserve(parameters.size());
+    for (const Value &v : parameters)
+        texts.push_back(parameterText(v));
+    std::vector<const char *> values;
+    for (const auto &t : texts)
+        values.push_back(t ? t->c_str() : nullptr);
+    Result r(PQexecParams(conn_, statement.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw DatabaseError(messageOf(conn_, r.get()));
+    WriteOutcome outcome;
+    outcome.rowsAffected = std::atoll(PQcmdTuples(r.get()));
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        ValueSink sink;
+        for (int c = 0; c < PQnfields(r.get()); ++c)
+            decodeCell(r.get(), row, c, valueTypeOf(PQftype(r.get(), c)), sink);
+        outcome.rows.push_back(std::move(sink.values));
+    }
+    return outcome;
 }
 
 } // namespace data

@@ -1,6 +1,9 @@
 #pragma once
 #include "data/Backend.h"
 
+#include <map>
+#include <utility>
+
 typedef struct pg_conn PGconn;
 
 namespace data {
@@ -20,12 +23,26 @@ public:
     std::string commandText(std::string_view sqlText) const override;
     Execution execute(const std::string &commandText) override;
 
+    std::vector<std::string> primaryKey(const std::string &schema, const std::string &table) override;
+    std::string placeholder(int n) const override;
+    Affinity affinity(const ColumnInfo &column) const override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
+
     PGconn *handle() const { return conn_; }
 
 private:
+    void run(const char *sqlText);
+
     std::string conninfo_;
     PGconn *conn_ = nullptr;
     bool prepared_ = false; // our statement exists on this connection
+    // Keys of the tables a result read, taken from the catalog before its
+    // rows stream in: the connection is busy until they have all arrived.
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> keys_;
+    bool savepoint_ = false; // writing inside a transaction the user opened
 };
 
 // Whether a database name given to the program names a PostgreSQL server.
