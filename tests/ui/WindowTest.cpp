@@ -12,6 +12,8 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -147,6 +149,13 @@ void WindowTest::designNamesPlacesAndTexts()
     QVERIFY(help[5].startsWith("      DBGrid"));
     QVERIFY(w->Memo2->isReadOnly());
     QVERIFY(w->Button1->isDefault());
+
+    // A smaller window scrolls; the controls keep their places.
+    const QRect grid = w->DBGrid1->geometry();
+    w->resize(300, 200);
+    auto *scroll = w->findChild<QScrollArea *>();
+    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible() && scroll->verticalScrollBar()->isVisible());
+    QCOMPARE(w->DBGrid1->geometry(), grid);
 }
 
 void WindowTest::repeatedFieldNamesAreNumbered()
