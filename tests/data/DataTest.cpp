@@ -4,7 +4,7 @@
 #include "data/FieldNames.h"
 #include "data/Query.h"
 #include "data/RowStore.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/QuerySession.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -17,23 +17,6 @@ using namespace data;
 
 namespace {
 
-struct Session {
-    Connection connection;
-    Query query;
-    DataSource source;
-    explicit Session(const TestDatabase &db)
-        : connection(makeBackend(db.name().toStdString())), query(&connection), source(&query)
-    {
-        connection.open();
-    }
-    void run(const QString &text)
-    {
-        query.close();
-        query.clearSql();
-        query.addSql(text);
-        query.open();
-    }
-};
 
 std::string rows(const std::string &table, int n)
 {
@@ -111,7 +94,7 @@ void DataTest::openReadsFieldsAndRows()
 {
     TEST_ENGINE();
     TestDatabase db(engine);
-    Session s(db);
+    QuerySession s(db);
     QSignalSpy opened(&s.query, &Query::afterOpen);
     s.run("Select * From 訂單\r\nWhere 數量 > 1");
     QCOMPARE(opened.count(), 1);
@@ -151,7 +134,7 @@ void DataTest::rejectedStatements()
     TEST_ENGINE();
     QFETCH(QString, text);
     TestDatabase db(engine);
-    Session s(db);
+    QuerySession s(db);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, s.run(text));
     QVERIFY(!s.query.isOpen());
     QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("30")); // nothing ran
@@ -176,7 +159,7 @@ void DataTest::statementWithoutRowSetTakesEffect()
     QFETCH(qint64, affected);
     TestDatabase db(engine);
     db.exec("CREATE TABLE 舊表 (x INTEGER); INSERT INTO 舊表 VALUES (1), (2), (3);");
-    Session s(db);
+    QuerySession s(db);
     const auto affectedBy = [&](const QString &statement) -> qint64 {
         try {
             s.run(statement);
@@ -213,7 +196,7 @@ void DataTest::columnOrigins()
 {
     TEST_ENGINE();
     TestDatabase db(engine);
-    Session s(db);
+    QuerySession s(db);
     s.run("Select o.訂單編號, o.數量, o.數量 * 2, c.公司名稱 From 訂單 o Join 客戶 c On c.客戶編號 = o.客戶編號");
     const auto &columns = s.query.result()->columns();
     QCOMPARE(columns.size(), std::size_t(4));
@@ -228,7 +211,7 @@ void DataTest::largeResultIsReadAsNeeded()
 {
     TEST_ENGINE();
     TestDatabase db(engine, rows("大表", 10000));
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 大表");
     QVERIFY(s.source.rowCount() < 10000);
     QVERIFY(s.source.canFetchMore());
@@ -241,7 +224,7 @@ void DataTest::largeResultIsReadAsNeeded()
 void DataTest::walReadDoesNotBlockWritersAndStaysStable()
 {
     TestDatabase db(rows("大表", 10000), true);
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 大表");
     QVERIFY(s.source.canFetchMore());
     db.exec("UPDATE 大表 SET t = 'changed'"); // another program writes meanwhile
@@ -253,7 +236,7 @@ void DataTest::walReadDoesNotBlockWritersAndStaysStable()
 void DataTest::rollbackJournalReadIsFinishedInSlices()
 {
     TestDatabase db(rows("大表", 50000), false);
-    Session s(db);
+    QuerySession s(db);
     QSignalSpy done(&s.source, &DataSource::fullyRead);
     s.run("Select * From 大表");
     QVERIFY(s.source.rowCount() < 50000);

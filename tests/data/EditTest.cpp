@@ -3,7 +3,7 @@
 #include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "data/ValueConversion.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/QuerySession.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -48,36 +48,7 @@ CREATE VIEW 金額 AS SELECT o.訂單編號, o.數量 * p.單價 AS 金額 FROM 
 const char *const kJoin = "Select o.訂單編號, o.數量, c.客戶編號, c.公司名稱 From 訂單 o "
                           "Join 客戶 c On c.客戶編號 = o.客戶編號 Order By o.訂單編號";
 
-struct Session {
-    Connection connection;
-    Query query;
-    DataSource source;
-    explicit Session(const TestDatabase &db)
-        : connection(makeBackend(db.name().toStdString())), query(&connection), source(&query)
-    {
-        connection.open();
-    }
-    void run(const QString &text)
-    {
-        query.close();
-        query.clearSql();
-        query.addSql(text);
-        query.open();
-    }
-    bool type(int row, int column, const QString &text) { return source.setData(source.index(row, column), text); }
-    QString cell(int row, int column) const { return source.index(row, column).data().toString(); }
-};
 
-// The message of what the call throws; empty when it succeeds.
-QString failureOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const DatabaseError &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 } // namespace
 
@@ -142,7 +113,7 @@ void EditTest::whatCanBeChanged()
     QFETCH(bool, insert);
     QFETCH(bool, remove);
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run(sql);
     QCOMPARE(s.source.columnCount(), int(editable.size()));
     QString flags;
@@ -214,7 +185,7 @@ void EditTest::update()
     QFETCH(std::string, check);
     QFETCH(QString, stored);
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run(sql);
     const int rows = s.source.rowCount();
     QStringList others;
@@ -276,7 +247,7 @@ void EditTest::typedTextBecomesColumnValue()
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 型別");
     const QString field = s.query.fieldName(column);
     const std::string check = "SELECT typeof(" + field.toStdString() + ") || ':' || coalesce(" +
@@ -316,7 +287,7 @@ void EditTest::insertGivesBackNewKey()
 {
     QFETCH(int, at);
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 訂單");
     QStringList keys{"1001", "1002", "1003"};
     QSignalSpy inserted(&s.source, &QAbstractItemModel::rowsInserted);
@@ -345,7 +316,7 @@ void EditTest::insertGivesBackNewKey()
 void EditTest::insertGivesBackDefaults()
 {
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 便條");
     QCOMPARE(s.source.rowCount(), 0);
     s.source.appendRecord();
@@ -359,7 +330,7 @@ void EditTest::insertGivesBackDefaults()
 void EditTest::failedInsertKeepsTheRow()
 {
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 訂單");
     s.source.appendRecord();
     QVERIFY(s.type(3, 3, "4")); // no customer nor product: NOT NULL refuses it
@@ -389,7 +360,7 @@ void EditTest::untouchedNewRowIsDropped()
 {
     QFETCH(QString, action);
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 訂單");
     s.source.insertRecord(1);
     QCOMPARE(s.source.rowCount(), 4);
@@ -413,7 +384,7 @@ void EditTest::untouchedNewRowIsDropped()
 void EditTest::deleteRemovesRow()
 {
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 訂單");
     QSignalSpy removed(&s.source, &QAbstractItemModel::rowsRemoved);
     QVERIFY(s.type(1, 4, "改了又刪")); // unposted changes go with the row
@@ -451,7 +422,7 @@ void EditTest::conflictOverwritesNothing()
     QFETCH(QString, error);
     QFETCH(QString, after);
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 訂單");
     if (!remove)
         QVERIFY(s.type(0, 3, "9"));
@@ -477,7 +448,7 @@ void EditTest::conflictOverwritesNothing()
 void EditTest::joinIsOneTransaction()
 {
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run(kJoin);
     QVERIFY(s.type(0, 1, "8"));
     QVERIFY(s.type(0, 3, "新名"));
@@ -501,7 +472,7 @@ void EditTest::joinIsOneTransaction()
 void EditTest::keyMatchingTwoRowsWritesNothing()
 {
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 空鍵");
     QVERIFY(s.type(0, 1, "b"));
     QCOMPARE(failureOf([&] { s.source.post(); }), QString("The key of 空鍵 matches 2 rows; nothing was written"));
@@ -526,7 +497,7 @@ void EditTest::realValuesLocateTheirRow()
     QFETCH(int, column);
     QFETCH(QString, after);
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 測量 Order By 註");
     QCOMPARE(s.cell(0, 0), s.cell(1, 0));
     if (column < 0) {
@@ -544,7 +515,7 @@ void EditTest::realValuesLocateTheirRow()
 void EditTest::oneRowAtATime()
 {
     TestDatabase db(script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 訂單");
     QVERIFY(s.type(0, 3, "9"));
     QVERIFY(!s.type(1, 3, "8"));
@@ -580,7 +551,7 @@ void EditTest::writeWaitsForTheReadAndKeepsPlace()
                     "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 10000) "
                     "INSERT INTO 鍵表 SELECT printf('k%05d', i), i FROM s;",
                     wal);
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 鍵表");
     QVERIFY(s.source.rowCount() < 10000);
     QSignalSpy reset(&s.source, &QAbstractItemModel::modelReset);

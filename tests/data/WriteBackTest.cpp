@@ -4,7 +4,7 @@
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/QuerySession.h"
 
 #include <QTest>
 
@@ -29,35 +29,7 @@ INSERT INTO 明細 VALUES (1001, 1, 2), (1001, 2, 4);
 )";
 }
 
-struct Session {
-    Connection connection;
-    Query query;
-    DataSource source;
-    explicit Session(const TestDatabase &db)
-        : connection(makeBackend(db.name().toStdString())), query(&connection), source(&query)
-    {
-        connection.open();
-    }
-    void run(const QString &text)
-    {
-        query.close();
-        query.clearSql();
-        query.addSql(text);
-        query.open();
-    }
-    bool type(int row, int column, const QString &text) { return source.setData(source.index(row, column), text); }
-    QString cell(int row, int column) const { return source.index(row, column).data().toString(); }
-};
 
-QString failureOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const DatabaseError &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 void addRowsForEngines(const std::function<void(Engine, const char *)> &rows)
 {
@@ -121,7 +93,7 @@ void WriteBackTest::update()
     QFETCH(std::string, check);
     QFETCH(QString, stored);
     TestDatabase db(engine, script());
-    Session s(db);
+    QuerySession s(db);
     s.run(sql);
     QVERIFY(s.type(0, column, typed));
     s.source.post();
@@ -133,7 +105,7 @@ void WriteBackTest::insertGivesBackKeyAndDefaults()
 {
     TEST_ENGINE();
     TestDatabase db(engine, script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 便條");
     s.source.appendRecord();
     QVERIFY(s.type(0, 1, "記得"));
@@ -148,7 +120,7 @@ void WriteBackTest::deleteRemovesRow()
 {
     TEST_ENGINE();
     TestDatabase db(engine, script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 訂單 Order By 訂單編號");
     s.source.deleteRecord(1);
     QCOMPARE(db.scalar("SELECT count(*) FROM 訂單 WHERE 訂單編號 = 1002"), QString("0"));
@@ -179,7 +151,7 @@ void WriteBackTest::conflictOverwritesNothing()
     QFETCH(std::string, other);
     QFETCH(QString, error);
     TestDatabase db(engine, script());
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 訂單 Order By 訂單編號");
     if (!remove)
         QVERIFY(s.type(0, 3, "9"));
@@ -197,7 +169,7 @@ void WriteBackTest::failingTableOfAJoinUndoesTheOther()
     TEST_ENGINE();
     TestDatabase db(engine, script());
     db.exec("CREATE UNIQUE INDEX 公司唯一 ON 客戶 (公司名稱)");
-    Session s(db);
+    QuerySession s(db);
     s.run("Select o.訂單編號, o.數量, c.客戶編號, c.公司名稱 From 訂單 o Join 客戶 c On c.客戶編號 = o.客戶編號 "
           "Order By 1");
     QVERIFY(s.type(0, 1, "77"));
@@ -214,7 +186,7 @@ void WriteBackTest::writeDuringUnfinishedRead()
     TestDatabase db(engine, "CREATE TABLE 大表 (編號 INTEGER PRIMARY KEY, 值 INTEGER);"
                             "INSERT INTO 大表 SELECT i, i FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL "
                             "SELECT i + 1 FROM s WHERE i < 5000) SELECT i FROM s) t;");
-    Session s(db);
+    QuerySession s(db);
     s.run("Select * From 大表 Order By 編號");
     QVERIFY(s.source.canFetchMore());
     QVERIFY(s.type(0, 1, "-1"));

@@ -1,0 +1,42 @@
+#pragma once
+#include "data/Connection.h"
+#include "data/DataSource.h"
+#include "data/DatabaseError.h"
+#include "data/Query.h"
+#include "tests/support/TestDatabase.h"
+
+#include <functional>
+
+// A connection, a query and its data source on a test database, as the
+// window wires them, for tests of the data layer without the window.
+struct QuerySession {
+    data::Connection connection;
+    data::Query query;
+    data::DataSource source;
+
+    explicit QuerySession(const TestDatabase &db)
+        : connection(data::makeBackend(db.name().toStdString())), query(&connection), source(&query)
+    {
+        connection.open();
+    }
+    void run(const QString &text)
+    {
+        query.close();
+        query.clearSql();
+        query.addSql(text);
+        query.open();
+    }
+    bool type(int row, int column, const QString &text) { return source.setData(source.index(row, column), text); }
+    QString cell(int row, int column) const { return source.index(row, column).data().toString(); }
+};
+
+// The message of what the call throws; empty when it succeeds.
+inline QString failureOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const data::DatabaseError &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
