@@ -1,5 +1,6 @@
 #include "data/RowStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -8,15 +9,7 @@ namespace data {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
-
-void putVarint(std::vector<std::uint8_t> &out, std::uint64_t v)
-{
-    while (v >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(v));
-}
+constexpr std::size_t kMaxVarint = 10;
 
 std::uint64_t getVarint(const std::uint8_t *&p)
 {
@@ -100,35 +93,74 @@ std::vector<Value> RowStore::row(std::size_t row) const
     return values;
 }
 
-void RowStore::addNull() { pending_.push_back(std::uint8_t(ValueType::Null)); }
+// Cells are written straight into the current block; a row that does not
+// fit moves, with what it has so far, to a new block.
+std::uint8_t *RowStore::reserve(std::size_t n)
+{
+    if (blocks_.empty() || blockUsed_ + n > blockSize_) {
+        const std::size_t partial = blockUsed_ - rowStart_;
+        const std::size_t size = std::max(kBlockSize, partial + n);
+        auto block = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (partial)
+            std::memcpy(block.get(), blocks_.back().get() + rowStart_, partial);
+        blocks_.push_back(std::move(block));
+        blockBytes_ += size;
+        blockSize_ = size;
+        rowStart_ = 0;
+        blockUsed_ = partial;
+    }
+    return blocks_.back().get() + blockUsed_;
+}
+
+void RowStore::putTag(ValueType type, std::uint8_t *&p) { *p++ = std::uint8_t(type); }
+
+void RowStore::putVarint(std::uint64_t v, std::uint8_t *&p)
+{
+    while (v >= 0x80) {
+        *p++ = static_cast<std::uint8_t>(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = static_cast<std::uint8_t>(v);
+}
+
+void RowStore::addNull()
+{
+    std::uint8_t *p = reserve(1);
+    putTag(ValueType::Null, p);
+    blockUsed_ += 1;
+}
 
 void RowStore::addInteger(std::int64_t v)
 {
-    pending_.push_back(std::uint8_t(ValueType::Integer));
-    putVarint(pending_, zigzag(v));
+    std::uint8_t *const start = reserve(1 + kMaxVarint);
+    std::uint8_t *p = start;
+    putTag(ValueType::Integer, p);
+    putVarint(zigzag(v), p);
+    blockUsed_ += std::size_t(p - start);
 }
 
 void RowStore::addReal(double v)
 {
-    pending_.push_back(std::uint8_t(ValueType::Real));
-    std::uint8_t raw[sizeof v];
-    std::memcpy(raw, &v, sizeof v);
-    pending_.insert(pending_.end(), raw, raw + sizeof v);
+    std::uint8_t *p = reserve(1 + sizeof v);
+    putTag(ValueType::Real, p);
+    std::memcpy(p, &v, sizeof v);
+    blockUsed_ += 1 + sizeof v;
 }
 
-void RowStore::addText(std::string_view utf8)
+void RowStore::addBytes(ValueType type, std::string_view bytes)
 {
-    pending_.push_back(std::uint8_t(ValueType::Text));
-    putVarint(pending_, utf8.size());
-    pending_.insert(pending_.end(), utf8.begin(), utf8.end());
+    std::uint8_t *const start = reserve(1 + kMaxVarint + bytes.size());
+    std::uint8_t *p = start;
+    putTag(type, p);
+    putVarint(bytes.size(), p);
+    if (!bytes.empty())
+        std::memcpy(p, bytes.data(), bytes.size());
+    blockUsed_ += std::size_t(p - start) + bytes.size();
 }
 
-void RowStore::addBlob(std::string_view bytes)
-{
-    pending_.push_back(std::uint8_t(ValueType::Blob));
-    putVarint(pending_, bytes.size());
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-}
+void RowStore::addText(std::string_view utf8) { addBytes(ValueType::Text, utf8); }
+
+void RowStore::addBlob(std::string_view bytes) { addBytes(ValueType::Blob, bytes); }
 
 void RowStore::addValue(const Value &v)
 {
@@ -143,18 +175,11 @@ void RowStore::addValue(const Value &v)
 
 const std::uint8_t *RowStore::commit()
 {
-    const std::size_t n = pending_.size();
-    if (blocks_.empty() || blockUsed_ + n > blockSize_) {
-        blockSize_ = n > kBlockSize ? n : kBlockSize;
-        blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(blockSize_));
-        blockBytes_ += blockSize_;
-        blockUsed_ = 0;
-    }
-    std::uint8_t *at = blocks_.back().get() + blockUsed_;
-    std::memcpy(at, pending_.data(), n);
-    blockUsed_ += n;
-    pending_.clear();
-    return at;
+    if (blocks_.empty())
+        reserve(0);
+    const std::uint8_t *row = blocks_.back().get() + rowStart_;
+    rowStart_ = blockUsed_;
+    return row;
 }
 
 void RowStore::finishRow() { rows_.push_back(commit()); }
@@ -165,7 +190,6 @@ void RowStore::insertRow(std::size_t at, const std::vector<Value> &values)
 {
     if (at > rows_.size() || values.size() != columnCount_)
         throw std::out_of_range("RowStore::insertRow");
-    pending_.clear();
     for (const Value &v : values)
         addValue(v);
     rows_.insert(rows_.begin() + std::ptrdiff_t(at), commit());
@@ -175,7 +199,6 @@ void RowStore::replaceRow(std::size_t row, const std::vector<Value> &values)
 {
     if (row >= rows_.size() || values.size() != columnCount_)
         throw std::out_of_range("RowStore::replaceRow");
-    pending_.clear();
     for (const Value &v : values)
         addValue(v);
     rows_[row] = commit();

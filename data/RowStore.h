@@ -53,12 +53,16 @@ public:
 
 private:
     void addValue(const Value &v);
-    const std::uint8_t *commit();
+    void addBytes(ValueType type, std::string_view bytes);
+    std::uint8_t *reserve(std::size_t n);
+    static void putTag(ValueType type, std::uint8_t *&p);
+    static void putVarint(std::uint64_t v, std::uint8_t *&p);
+    const std::uint8_t *commit(); // ends the row being built, gives where it starts
 
     std::size_t columnCount_;
-    std::vector<std::uint8_t> pending_; // the row being built
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
-    std::size_t blockUsed_ = 0;
+    std::size_t rowStart_ = 0;  // where the row being built starts in the last block
+    std::size_t blockUsed_ = 0; // bytes written to the last block
     std::size_t blockSize_ = 0;
     std::size_t blockBytes_ = 0;
     std::vector<const std::uint8_t *> rows_;
