@@ -9,46 +9,87 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using namespace data;
 using RowState = DataSource::RowState;
+using Engine = TestDatabase::Engine;
 
 namespace {
 
 const char *const kUpdateLost = "Row cannot be located for updating. Some values may have been changed since it was last read";
 const char *const kDeleteLost = "Row cannot be located for deleting. Some values may have been changed since it was last read";
+// In a table of stored values: the typed text is refused by the program, or by the server.
+const char *const kRefused = "(refused)";
+const char *const kServerRefuses = "(server refuses)";
 
-// The order tables and a few shapes of key and type besides.
-std::string script()
+constexpr Engine kEngines[] = {Engine::Sqlite, Engine::Postgres};
+
+// A row of an engine x case table; the engine comes first in its name.
+QTestData &engineRow(Engine engine, const char *name)
 {
-    return TestDatabase::orderScript() + R"(
-CREATE TABLE 型別 (編號 INTEGER PRIMARY KEY, 整數 INTEGER, 實數 REAL, 文字 TEXT, 數值 NUMERIC, 無型別);
-INSERT INTO 型別 VALUES (1, 5, 1.5, '字', 3, 'x');
+    return QTest::addRow("%s/%s", TestDatabase::engineName(engine), name) << engine;
+}
+
+// The order tables and a few shapes of key and type besides. Column 5 of 型別
+// has no declared type on SQLite and is a date on PostgreSQL; WITHOUT ROWID
+// and NULL in a primary key are SQLite's alone.
+std::string script(Engine engine)
+{
+    const std::string common = TestDatabase::orderScript() + R"(
 CREATE TABLE 品項 (代號 TEXT PRIMARY KEY, 名稱 TEXT);
 INSERT INTO 品項 VALUES ('A1', '甲');
 CREATE TABLE 明細 (訂單編號 INTEGER, 行 INTEGER, 數量 INTEGER, PRIMARY KEY (訂單編號, 行));
 INSERT INTO 明細 VALUES (1001, 1, 2);
+CREATE TABLE 日誌 (內容 TEXT);
+INSERT INTO 日誌 VALUES ('一');
+CREATE TABLE 便條 (編號 {autokey}, 內容 TEXT, 狀態 TEXT NOT NULL DEFAULT '新');
+CREATE TABLE "怪""表" ("編""號" TEXT PRIMARY KEY, "備;註 --" TEXT);
+INSERT INTO "怪""表" VALUES ('x', 'y');
+CREATE TABLE 測量 (值 {real} PRIMARY KEY, 註 TEXT, 讀數 {real});
+INSERT INTO 測量 SELECT x, 'a', x FROM (SELECT CAST(0.1 AS {real}) + CAST(0.2 AS {real}) AS x) t;
+INSERT INTO 測量 VALUES (0.3, 'b', 0.3);
+CREATE VIEW 金額 AS SELECT o.訂單編號, o.數量 * p.單價 AS 金額 FROM 訂單 o JOIN 產品 p ON p.產品編號 = o.產品編號;
+)";
+    if (engine == Engine::Postgres)
+        return common + R"(
+CREATE TABLE 型別 (編號 INTEGER PRIMARY KEY, 整數 INTEGER, 實數 {real}, 文字 TEXT, 數值 NUMERIC, 日期 DATE);
+INSERT INTO 型別 VALUES (1, 5, 1.5, '字', 3, '2000-01-01');
+CREATE TABLE 計算 (編號 {autokey}, 數 INTEGER, 倍 INTEGER GENERATED ALWAYS AS (數 * 2) STORED);
+INSERT INTO 計算 (編號, 數) VALUES (1, 4);
+)";
+    return common + R"(
+CREATE TABLE 型別 (編號 INTEGER PRIMARY KEY, 整數 INTEGER, 實數 {real}, 文字 TEXT, 數值 NUMERIC, 無型別);
+INSERT INTO 型別 VALUES (1, 5, 1.5, '字', 3, 'x');
+CREATE TABLE 計算 (編號 {autokey}, 數 INTEGER, 倍 INTEGER GENERATED ALWAYS AS (數 * 2));
+INSERT INTO 計算 (編號, 數) VALUES (1, 4);
 CREATE TABLE 無列號 (編號 INTEGER PRIMARY KEY, 名 TEXT) WITHOUT ROWID;
 INSERT INTO 無列號 VALUES (1, '一');
 CREATE TABLE 空鍵 (代號 TEXT PRIMARY KEY, 名 TEXT);
 INSERT INTO 空鍵 VALUES (NULL, 'a'), (NULL, 'a');
-CREATE TABLE 日誌 (內容 TEXT);
-INSERT INTO 日誌 VALUES ('一');
-CREATE TABLE 計算 (編號 INTEGER PRIMARY KEY, 數 INTEGER, 倍 INTEGER GENERATED ALWAYS AS (數 * 2));
-INSERT INTO 計算 (編號, 數) VALUES (1, 4);
-CREATE TABLE 便條 (編號 INTEGER PRIMARY KEY, 內容 TEXT, 狀態 TEXT NOT NULL DEFAULT '新');
-CREATE TABLE "怪""表" ("編""號" TEXT PRIMARY KEY, "備;註 --" TEXT);
-INSERT INTO "怪""表" VALUES ('x', 'y');
-CREATE TABLE 測量 (值 REAL PRIMARY KEY, 註 TEXT, 讀數 REAL);
-INSERT INTO 測量 VALUES (0.1 + 0.2, 'a', 0.1 + 0.2), (0.3, 'b', 0.3);
-CREATE VIEW 金額 AS SELECT o.訂單編號, o.數量 * p.單價 AS 金額 FROM 訂單 o JOIN 產品 p ON p.產品編號 = o.產品編號;
 )";
+}
+
+// What a column holds: typeof:value on SQLite, where the storage class is the
+// point; the value alone on PostgreSQL, whose columns have one type each.
+std::string storedCheck(Engine engine, const std::string &field, const std::string &from)
+{
+    if (engine == Engine::Sqlite)
+        return "SELECT typeof(" + field + ") || coalesce(':' || " + field + ", '') FROM " + from;
+    return "SELECT " + field + " FROM " + from;
+}
+
+// SQLite's typeof:value as storedCheck reads it on the engine.
+QString storedOn(Engine engine, const QString &typeAndValue)
+{
+    if (engine == Engine::Sqlite)
+        return typeAndValue;
+    return typeAndValue == "null" ? QString("NULL") : typeAndValue.mid(typeAndValue.indexOf(':') + 1);
 }
 
 const char *const kJoin = "Select o.訂單編號, o.數量, c.客戶編號, c.公司名稱 From 訂單 o "
                           "Join 客戶 c On c.客戶編號 = o.客戶編號 Order By o.訂單編號";
-
-
+const char *const kOrders = "Select * From 訂單 Order By 訂單編號";
 
 } // namespace
 
@@ -63,17 +104,22 @@ private slots:
     void typedTextBecomesColumnValue();
     void insertGivesBackNewKey_data();
     void insertGivesBackNewKey();
+    void insertGivesBackDefaults_data() { addEngineRows(); }
     void insertGivesBackDefaults();
+    void failedInsertKeepsTheRow_data() { addEngineRows(); }
     void failedInsertKeepsTheRow();
     void untouchedNewRowIsDropped_data();
     void untouchedNewRowIsDropped();
+    void deleteRemovesRow_data() { addEngineRows(); }
     void deleteRemovesRow();
     void conflictOverwritesNothing_data();
     void conflictOverwritesNothing();
+    void joinIsOneTransaction_data() { addEngineRows(); }
     void joinIsOneTransaction();
     void keyMatchingTwoRowsWritesNothing();
     void realValuesLocateTheirRow_data();
     void realValuesLocateTheirRow();
+    void oneRowAtATime_data() { addEngineRows(); }
     void oneRowAtATime();
     void writeWaitsForTheReadAndKeepsPlace_data();
     void writeWaitsForTheReadAndKeepsPlace();
@@ -81,38 +127,49 @@ private slots:
 
 void EditTest::whatCanBeChanged_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("editable"); // one letter a column: e editable, - read-only
     QTest::addColumn<bool>("insert");
     QTest::addColumn<bool>("remove");
-    QTest::newRow("table, auto-increment key") << "Select * From 訂單" << "-eeee" << true << true;
-    QTest::newRow("expressions") << "Select 訂單編號, 數量 * 2, upper(備註), 備註 From 訂單" << "---e" << true << true;
-    QTest::newRow("aggregate") << "Select 客戶編號, count(*) From 訂單 Group By 客戶編號" << "--" << false << false;
-    QTest::newRow("key not in result") << "Select 數量, 備註 From 訂單" << "--" << false << false;
-    QTest::newRow("join, both keys") << kJoin << "-e-e" << false << false;
-    QTest::newRow("join, one key") << "Select o.訂單編號, o.數量, c.公司名稱 From 訂單 o Join 客戶 c On c.客戶編號 = o.客戶編號"
-                                   << "-e-" << true << true;
-    QTest::newRow("view expression") << "Select * From 金額" << "--" << false << true;
-    QTest::newRow("key twice") << "Select 訂單編號, 訂單編號, 數量 From 訂單" << "---" << false << false;
-    QTest::newRow("column twice") << "Select 訂單編號, 數量, 數量, 備註 From 訂單" << "---e" << true << true;
-    QTest::newRow("self join") << "Select a.*, b.* From 訂單 a Join 訂單 b On b.訂單編號 = a.訂單編號"
-                               << "----------" << false << false;
-    QTest::newRow("typed key") << "Select * From 品項" << "ee" << true << true;
-    QTest::newRow("composite key") << "Select 行, 數量, 訂單編號 From 明細" << "eee" << true << true;
-    QTest::newRow("part of a key") << "Select 訂單編號, 數量 From 明細" << "--" << false << false;
-    QTest::newRow("integer key without rowid") << "Select * From 無列號" << "ee" << true << true;
-    QTest::newRow("no primary key") << "Select * From 日誌" << "-" << false << false;
-    QTest::newRow("generated column") << "Select * From 計算" << "-e-" << true << true;
-    QTest::newRow("constants") << "Select 1, 'a'" << "--" << false << false;
+    for (const Engine e : kEngines) {
+        const bool pg = e == Engine::Postgres;
+        const auto row = [e](const char *name, const char *sql, const char *editable, bool insert, bool remove) {
+            engineRow(e, name) << QString(sql) << QString(editable) << insert << remove;
+        };
+        row("table, auto-increment key", "Select * From 訂單", "-eeee", true, true);
+        row("expressions", "Select 訂單編號, 數量 * 2, upper(備註), 備註 From 訂單", "---e", true, true);
+        row("aggregate", "Select 客戶編號, count(*) From 訂單 Group By 客戶編號", "--", false, false);
+        row("key not in result", "Select 數量, 備註 From 訂單", "--", false, false);
+        row("join, both keys", kJoin, "-e-e", false, false);
+        row("join, one key", "Select o.訂單編號, o.數量, c.公司名稱 From 訂單 o Join 客戶 c On c.客戶編號 = o.客戶編號",
+            "-e-", true, true);
+        // PostgreSQL gives the view, not the table under it, as the origin of its columns.
+        row("view expression", "Select * From 金額", "--", false, !pg);
+        row("key twice", "Select 訂單編號, 訂單編號, 數量 From 訂單", "---", false, false);
+        row("column twice", "Select 訂單編號, 數量, 數量, 備註 From 訂單", "---e", true, true);
+        row("self join", "Select a.*, b.* From 訂單 a Join 訂單 b On b.訂單編號 = a.訂單編號", "----------", false, false);
+        row("typed key", "Select * From 品項", "ee", true, true);
+        row("composite key", "Select 行, 數量, 訂單編號 From 明細", "eee", true, true);
+        row("part of a key", "Select 訂單編號, 數量 From 明細", "--", false, false);
+        if (pg)
+            row("integer key the engine does not assign", "Select * From 計數", "ee", true, true);
+        else
+            row("integer key without rowid", "Select * From 無列號", "ee", true, true);
+        row("no primary key", "Select * From 日誌", "-", false, false);
+        row("generated column", "Select * From 計算", "-e-", true, true);
+        row("constants", "Select 1, 'a'", "--", false, false);
+    }
 }
 
 void EditTest::whatCanBeChanged()
 {
+    TEST_ENGINE();
     QFETCH(QString, sql);
     QFETCH(QString, editable);
     QFETCH(bool, insert);
     QFETCH(bool, remove);
-    TestDatabase db(script());
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
     s.run(sql);
     QCOMPARE(s.source.columnCount(), int(editable.size()));
@@ -143,48 +200,47 @@ void EditTest::whatCanBeChanged()
 
 void EditTest::update_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<std::string>("check"); // the changed value as typeof:value, read from the file
-    QTest::addColumn<QString>("stored");
-    const std::string remark = "SELECT typeof(備註) || ':' || 備註 FROM 訂單 WHERE 訂單編號 = 1001";
-    QTest::newRow("integer") << "Select * From 訂單" << 0 << 3 << "7"
-                             << std::string("SELECT typeof(數量) || ':' || 數量 FROM 訂單 WHERE 訂單編號 = 1001")
-                             << "integer:7";
-    QTest::newRow("quotes, semicolon, SQL words") << "Select * From 訂單" << 0 << 4 << "'; DROP TABLE 訂單; --" << remark
-                                                   << "text:'; DROP TABLE 訂單; --";
-    QTest::newRow("double quotes") << "Select * From 訂單" << 0 << 4 << "\" OR 1=1 --" << remark << "text:\" OR 1=1 --";
-    QTest::newRow("text emptied stays text") << "Select * From 訂單" << 0 << 4 << "" << remark << "text:";
-    QTest::newRow("null filled") << "Select * From 訂單" << 1 << 4 << "補上"
-                                 << std::string("SELECT typeof(備註) || ':' || 備註 FROM 訂單 WHERE 訂單編號 = 1002")
-                                 << "text:補上";
-    QTest::newRow("number emptied is null")
-        << "Select * From 計數" << 0 << 1 << "" << std::string("SELECT typeof(數量) FROM 計數 WHERE ID = 1") << "null";
-    QTest::newRow("real") << "Select * From 產品" << 0 << 2 << "12.5"
-                          << std::string("SELECT typeof(單價) || ':' || 單價 FROM 產品 WHERE 產品編號 = 1")
-                          << "real:12.5";
-    QTest::newRow("join, customer column")
-        << kJoin << 0 << 3 << "新名" << std::string("SELECT typeof(公司名稱) || ':' || 公司名稱 FROM 客戶 WHERE 客戶編號 = 1")
-        << "text:新名";
-    QTest::newRow("typed key changed") << "Select * From 品項" << 0 << 0 << "Z9"
-                                       << std::string("SELECT typeof(代號) || ':' || 代號 FROM 品項 WHERE 名稱 = '甲'")
-                                       << "text:Z9";
-    QTest::newRow("quoted names") << "Select * From \"怪\"\"表\"" << 0 << 1 << "新"
-                                  << std::string("SELECT typeof(\"備;註 --\") || ':' || \"備;註 --\" FROM \"怪\"\"表\"")
-                                  << "text:新";
+    QTest::addColumn<std::string>("field"); // the changed value, read back from the database
+    QTest::addColumn<std::string>("from");
+    QTest::addColumn<QString>("stored"); // as typeof:value
+    for (const Engine e : kEngines) {
+        const auto row = [e](const char *name, const char *sql, int at, int column, const char *typed,
+                             const char *field, const char *from, const char *stored) {
+            engineRow(e, name) << QString(sql) << at << column << QString(typed) << std::string(field)
+                               << std::string(from) << storedOn(e, stored);
+        };
+        const char *const order = "訂單 WHERE 訂單編號 = 1001";
+        row("integer", kOrders, 0, 3, "7", "數量", order, "integer:7");
+        row("quotes, semicolon, SQL words", kOrders, 0, 4, "'; DROP TABLE 訂單; --", "備註", order,
+            "text:'; DROP TABLE 訂單; --");
+        row("double quotes", kOrders, 0, 4, "\" OR 1=1 --", "備註", order, "text:\" OR 1=1 --");
+        row("text emptied stays text", kOrders, 0, 4, "", "備註", order, "text:");
+        row("null filled", kOrders, 1, 4, "補上", "備註", "訂單 WHERE 訂單編號 = 1002", "text:補上");
+        row("number emptied is null", "Select * From 計數 Order By \"ID\"", 0, 1, "", "數量", "計數 WHERE \"ID\" = 1",
+            "null");
+        row("real", "Select * From 產品 Order By 產品編號", 0, 2, "12.5", "單價", "產品 WHERE 產品編號 = 1", "real:12.5");
+        row("join, customer column", kJoin, 0, 3, "新名", "公司名稱", "客戶 WHERE 客戶編號 = 1", "text:新名");
+        row("typed key changed", "Select * From 品項", 0, 0, "Z9", "代號", "品項 WHERE 名稱 = '甲'", "text:Z9");
+        row("quoted names", "Select * From \"怪\"\"表\"", 0, 1, "新", "\"備;註 --\"", "\"怪\"\"表\"", "text:新");
+    }
 }
 
 void EditTest::update()
 {
+    TEST_ENGINE();
     QFETCH(QString, sql);
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, typed);
-    QFETCH(std::string, check);
+    QFETCH(std::string, field);
+    QFETCH(std::string, from);
     QFETCH(QString, stored);
-    TestDatabase db(script());
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
     s.run(sql);
     const int rows = s.source.rowCount();
@@ -199,7 +255,7 @@ void EditTest::update()
     QCOMPARE(s.cell(row, column), typed);
     s.source.post();
 
-    QCOMPARE(db.scalar(check), stored);
+    QCOMPARE(db.scalar(storedCheck(engine, field, from)), stored);
     QCOMPARE(s.source.rowState(row), RowState::Browse);
     QVERIFY(!s.source.isEditing());
     QCOMPARE(s.source.rowCount(), rows);
@@ -215,53 +271,71 @@ void EditTest::update()
 
 void EditTest::typedTextBecomesColumnValue_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("stored"); // typeof:value in the file; empty when refused
+    QTest::addColumn<QString>("stored"); // typeof:value, or who refuses it
     QTest::addColumn<QString>("shown");
-    const auto row = [](const char *name, int column, const char *typed, const char *stored, const char *shown) {
-        QTest::newRow(name) << column << QString(typed) << QString(stored) << QString(shown);
-    };
-    row("integer", 1, "42", "integer:42", "42");
-    row("integer with blanks and sign", 1, " -7 ", "integer:-7", "-7");
-    row("integer with plus", 1, "+3", "integer:3", "3");
-    row("integer emptied", 1, "", "null:", "");
-    row("fraction in integer column", 1, "2.5", "real:2.5", "2.5");
-    row("word in integer column", 1, "abc", "", "");
-    row("trailing letters", 1, "12abc", "", "");
-    row("real exponent", 2, "1e2", "real:100.0", "100");
-    row("whole real", 2, "7", "real:7.0", "7");
-    row("decimal comma", 2, "1,5", "", "");
-    row("infinity", 2, "inf", "", "");
-    row("blank text", 3, "   ", "text:   ", "   ");
-    row("numeric number", 4, "10", "integer:10", "10");
-    row("numeric date", 4, "2024-01-02", "text:2024-01-02", "2024-01-02");
-    row("untyped number", 5, "7", "integer:7", "7");
-    row("untyped word", 5, "abc", "text:abc", "abc");
+    for (const Engine e : kEngines) {
+        const bool pg = e == Engine::Postgres;
+        const auto row = [e](const char *name, int column, const char *typed, const char *stored, const char *shown) {
+            engineRow(e, name) << column << QString(typed) << storedOn(e, stored) << QString(shown);
+        };
+        row("integer", 1, "42", "integer:42", "42");
+        row("integer with blanks and sign", 1, " -7 ", "integer:-7", "-7");
+        row("integer with plus", 1, "+3", "integer:3", "3");
+        row("integer emptied", 1, "", "null", "");
+        // SQLite keeps a fraction in an INTEGER column; PostgreSQL's integer takes none.
+        row("fraction in integer column", 1, "2.5", pg ? kServerRefuses : "real:2.5", "2.5");
+        row("word in integer column", 1, "abc", kRefused, "");
+        row("trailing letters", 1, "12abc", kRefused, "");
+        row("real exponent", 2, "1e2", pg ? "100" : "real:100.0", "100");
+        row("whole real", 2, "7", pg ? "7" : "real:7.0", "7");
+        row("decimal comma", 2, "1,5", kRefused, "");
+        row("infinity", 2, "inf", kRefused, "");
+        row("blank text", 3, "   ", "text:   ", "   ");
+        row("numeric number", 4, "10", "integer:10", "10");
+        row("numeric date", 4, "2024-01-02", pg ? kServerRefuses : "text:2024-01-02", "2024-01-02");
+        if (pg) {
+            row("date", 5, "2024-01-02", "2024-01-02", "2024-01-02");
+        } else {
+            row("untyped number", 5, "7", "integer:7", "7");
+            row("untyped word", 5, "abc", "text:abc", "abc");
+        }
+    }
 }
 
 void EditTest::typedTextBecomesColumnValue()
 {
+    TEST_ENGINE();
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, shown);
-    TestDatabase db(script());
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
     s.run("Select * From 型別");
     const QString field = s.query.fieldName(column);
-    const std::string check = "SELECT typeof(" + field.toStdString() + ") || ':' || coalesce(" +
-                              field.toStdString() + ", '') FROM 型別";
+    const std::string check = storedCheck(engine, field.toStdString(), "型別");
     const QString before = db.scalar(check);
     QVERIFY(s.type(0, column, typed));
-    if (stored.isEmpty()) {
+    if (stored == kRefused || stored == kServerRefuses) {
         QString message;
+        bool conversion = false;
         try {
             s.source.post();
         } catch (const ConversionError &e) {
+            conversion = true;
+            message = QString::fromUtf8(e.what());
+        } catch (const DatabaseError &e) {
             message = QString::fromUtf8(e.what());
         }
-        QVERIFY2(message.contains("'" + typed + "'") && message.contains(field), qPrintable(message));
+        if (stored == kRefused) {
+            QVERIFY(conversion);
+            QCOMPARE(message, "'" + typed + "' is not a valid number for the field " + field);
+        } else {
+            QVERIFY2(!conversion && message.contains(typed), qPrintable(message)); // the server's words
+        }
         QCOMPARE(s.source.rowState(0), RowState::Edit);
         QCOMPARE(s.cell(0, column), typed);
         QCOMPARE(db.scalar(check), before);
@@ -277,18 +351,22 @@ void EditTest::typedTextBecomesColumnValue()
 
 void EditTest::insertGivesBackNewKey_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<int>("at");
-    QTest::newRow("first") << 0;
-    QTest::newRow("middle") << 1;
-    QTest::newRow("append") << 3;
+    for (const Engine e : kEngines) {
+        engineRow(e, "first") << 0;
+        engineRow(e, "middle") << 1;
+        engineRow(e, "append") << 3;
+    }
 }
 
 void EditTest::insertGivesBackNewKey()
 {
+    TEST_ENGINE();
     QFETCH(int, at);
-    TestDatabase db(script());
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
-    s.run("Select * From 訂單");
+    s.run(kOrders);
     QStringList keys{"1001", "1002", "1003"};
     QSignalSpy inserted(&s.source, &QAbstractItemModel::rowsInserted);
     s.source.insertRecord(at);
@@ -300,42 +378,54 @@ void EditTest::insertGivesBackNewKey()
     QVERIFY(s.type(at, 3, "4"));
     s.source.post();
 
-    keys.insert(at, "1004");
+    // The new key came back (PostgreSQL's identity counts from its own start), the row stayed where it was put.
+    const QString key = s.cell(at, 0);
+    QVERIFY(!key.isEmpty() && !keys.contains(key));
+    if (engine == Engine::Sqlite)
+        QCOMPARE(key, QString("1004"));
+    keys.insert(at, key);
     QStringList shown;
     for (int r = 0; r < s.source.rowCount(); ++r)
         shown << s.cell(r, 0);
-    QCOMPARE(shown, keys); // the new key came back, the row stayed where it was put
+    QCOMPARE(shown, keys);
     QCOMPARE(s.source.rowState(at), RowState::Browse);
     QCOMPARE(s.cell(at, 3), QString("4"));
-    QCOMPARE(db.scalar("SELECT 客戶編號 || '/' || 產品編號 || '/' || 數量 || '/' || quote(備註) FROM 訂單 "
-                       "WHERE 訂單編號 = 1004"),
-             QString("3/1/4/NULL"));
+    QCOMPARE(db.scalar("SELECT 客戶編號 || '/' || 產品編號 || '/' || 數量 FROM 訂單 WHERE 備註 IS NULL AND 訂單編號 = " +
+                       key.toStdString()),
+             QString("3/1/4"));
     QCOMPARE(inserted.count(), 1);
 }
 
 void EditTest::insertGivesBackDefaults()
 {
-    TestDatabase db(script());
+    TEST_ENGINE();
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
     s.run("Select * From 便條");
     QCOMPARE(s.source.rowCount(), 0);
     s.source.appendRecord();
     QVERIFY(s.type(0, 1, "記得"));
     s.source.post();
-    QCOMPARE(s.cell(0, 0), QString("1"));
+    const QString key = s.cell(0, 0);
+    QVERIFY(!key.isEmpty());
+    if (engine == Engine::Sqlite)
+        QCOMPARE(key, QString("1"));
     QCOMPARE(s.cell(0, 2), QString("新"));
-    QCOMPARE(db.scalar("SELECT 編號 || 內容 || 狀態 FROM 便條"), QString("1記得新"));
+    QCOMPARE(db.scalar("SELECT 編號 || 內容 || 狀態 FROM 便條"), key + "記得新");
 }
 
 void EditTest::failedInsertKeepsTheRow()
 {
-    TestDatabase db(script());
+    TEST_ENGINE();
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
-    s.run("Select * From 訂單");
+    s.run(kOrders);
     s.source.appendRecord();
     QVERIFY(s.type(3, 3, "4")); // no customer nor product: NOT NULL refuses it
     const QString message = failureOf([&] { s.source.post(); });
-    QVERIFY2(message.startsWith("NOT NULL constraint failed"), qPrintable(message));
+    QVERIFY2(engine == Engine::Sqlite ? message.startsWith("NOT NULL constraint failed")
+                                      : message.contains("violates not-null constraint"),
+             qPrintable(message));
     QCOMPARE(s.source.rowState(3), RowState::Insert);
     QCOMPARE(s.cell(3, 3), QString("4"));
     QCOMPARE(db.scalar("SELECT count(*) FROM 訂單"), QString("3"));
@@ -343,25 +433,33 @@ void EditTest::failedInsertKeepsTheRow()
     QVERIFY(s.type(3, 1, "1"));
     QVERIFY(s.type(3, 2, "1"));
     s.source.post();
-    QCOMPARE(s.cell(3, 0), QString("1004"));
+    const QString key = s.cell(3, 0);
+    QVERIFY(!key.isEmpty());
+    if (engine == Engine::Sqlite)
+        QCOMPARE(key, QString("1004"));
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = " + key.toStdString()), QString("4"));
     QCOMPARE(db.scalar("SELECT count(*) FROM 訂單"), QString("4"));
 }
 
 void EditTest::untouchedNewRowIsDropped_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("action");
-    QTest::newRow("post") << "post";
-    QTest::newRow("cancel") << "cancel";
-    QTest::newRow("delete") << "delete";
-    QTest::newRow("typed then cancelled") << "typed cancel";
+    for (const Engine e : kEngines) {
+        engineRow(e, "post") << "post";
+        engineRow(e, "cancel") << "cancel";
+        engineRow(e, "delete") << "delete";
+        engineRow(e, "typed then cancelled") << "typed cancel";
+    }
 }
 
 void EditTest::untouchedNewRowIsDropped()
 {
+    TEST_ENGINE();
     QFETCH(QString, action);
-    TestDatabase db(script());
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
-    s.run("Select * From 訂單");
+    s.run(kOrders);
     s.source.insertRecord(1);
     QCOMPARE(s.source.rowCount(), 4);
     QSignalSpy removed(&s.source, &QAbstractItemModel::rowsRemoved);
@@ -383,15 +481,16 @@ void EditTest::untouchedNewRowIsDropped()
 
 void EditTest::deleteRemovesRow()
 {
-    TestDatabase db(script());
+    TEST_ENGINE();
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
-    s.run("Select * From 訂單");
+    s.run(kOrders);
     QSignalSpy removed(&s.source, &QAbstractItemModel::rowsRemoved);
     QVERIFY(s.type(1, 4, "改了又刪")); // unposted changes go with the row
     s.source.deleteRecord(1);
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.first().at(1).toInt(), 1);
-    QCOMPARE(db.scalar("SELECT group_concat(訂單編號) FROM 訂單"), QString("1001,1003"));
+    QCOMPARE(db.scalar("SELECT min(訂單編號) || ',' || max(訂單編號) || '/' || count(*) FROM 訂單"), QString("1001,1003/2"));
     QCOMPARE(s.source.rowCount(), 2);
     QCOMPARE(s.cell(1, 0), QString("1003"));
     QVERIFY(!s.source.isEditing());
@@ -399,31 +498,35 @@ void EditTest::deleteRemovesRow()
 
 void EditTest::conflictOverwritesNothing_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("remove");
     QTest::addColumn<std::string>("other"); // what another program does in between
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("after"); // 數量/備註 of order 1001 and the number of orders
-    QTest::newRow("update, same column changed")
-        << false << std::string("UPDATE 訂單 SET 數量 = 50 WHERE 訂單編號 = 1001") << kUpdateLost << "50/急件/3";
-    QTest::newRow("update, row deleted") << false << std::string("DELETE FROM 訂單 WHERE 訂單編號 = 1001")
-                                         << kUpdateLost << "2";
-    QTest::newRow("update, other column changed")
-        << false << std::string("UPDATE 訂單 SET 備註 = '他人' WHERE 訂單編號 = 1001") << QString() << "9/他人/3";
-    QTest::newRow("delete, row changed") << true << std::string("UPDATE 訂單 SET 備註 = '他人' WHERE 訂單編號 = 1001")
-                                         << kDeleteLost << "5/他人/3";
-    QTest::newRow("delete, row deleted") << true << std::string("DELETE FROM 訂單 WHERE 訂單編號 = 1001")
-                                         << kDeleteLost << "2";
+    for (const Engine e : kEngines) {
+        engineRow(e, "update, same column changed")
+            << false << std::string("UPDATE 訂單 SET 數量 = 50 WHERE 訂單編號 = 1001") << kUpdateLost << "50/急件/3";
+        engineRow(e, "update, row deleted") << false << std::string("DELETE FROM 訂單 WHERE 訂單編號 = 1001")
+                                            << kUpdateLost << "2";
+        engineRow(e, "update, other column changed")
+            << false << std::string("UPDATE 訂單 SET 備註 = '他人' WHERE 訂單編號 = 1001") << QString() << "9/他人/3";
+        engineRow(e, "delete, row changed") << true << std::string("UPDATE 訂單 SET 備註 = '他人' WHERE 訂單編號 = 1001")
+                                            << kDeleteLost << "5/他人/3";
+        engineRow(e, "delete, row deleted") << true << std::string("DELETE FROM 訂單 WHERE 訂單編號 = 1001")
+                                            << kDeleteLost << "2";
+    }
 }
 
 void EditTest::conflictOverwritesNothing()
 {
+    TEST_ENGINE();
     QFETCH(bool, remove);
     QFETCH(std::string, other);
     QFETCH(QString, error);
     QFETCH(QString, after);
-    TestDatabase db(script());
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
-    s.run("Select * From 訂單");
+    s.run(kOrders);
     if (!remove)
         QVERIFY(s.type(0, 3, "9"));
     db.exec(other);
@@ -447,19 +550,28 @@ void EditTest::conflictOverwritesNothing()
 
 void EditTest::joinIsOneTransaction()
 {
-    TestDatabase db(script());
+    TEST_ENGINE();
+    const bool sqlite = engine == Engine::Sqlite;
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
     s.run(kJoin);
     QVERIFY(s.type(0, 1, "8"));
     QVERIFY(s.type(0, 3, "新名"));
-    db.exec("CREATE TRIGGER 鎖 BEFORE UPDATE ON 客戶 BEGIN SELECT RAISE(ABORT, '客戶資料已鎖定'); END");
-    QCOMPARE(failureOf([&] { s.source.post(); }), QString("客戶資料已鎖定"));
+    db.exec(sqlite ? "CREATE TRIGGER 鎖 BEFORE UPDATE ON 客戶 BEGIN SELECT RAISE(ABORT, '客戶資料已鎖定'); END"
+                   : "CREATE FUNCTION 鎖() RETURNS trigger LANGUAGE plpgsql AS "
+                     "$$BEGIN RAISE EXCEPTION '客戶資料已鎖定'; END$$;"
+                     "CREATE TRIGGER 鎖 BEFORE UPDATE ON 客戶 FOR EACH ROW EXECUTE FUNCTION 鎖()");
+    const QString message = failureOf([&] { s.source.post(); });
+    if (sqlite)
+        QCOMPARE(message, QString("客戶資料已鎖定"));
+    else // and where the trigger raised it
+        QVERIFY2(message.startsWith("客戶資料已鎖定"), qPrintable(message));
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("5")); // the order went back too
     QCOMPARE(s.source.rowState(0), RowState::Edit);
     QCOMPARE(s.cell(0, 1), QString("8"));
     QCOMPARE(s.cell(0, 3), QString("新名"));
 
-    db.exec("DROP TRIGGER 鎖");
+    db.exec(sqlite ? "DROP TRIGGER 鎖" : "DROP TRIGGER 鎖 ON 客戶");
     s.source.post();
     QCOMPARE(db.scalar("SELECT o.數量 || c.公司名稱 FROM 訂單 o JOIN 客戶 c ON c.客戶編號 = o.客戶編號 "
                        "WHERE o.訂單編號 = 1001"),
@@ -468,10 +580,10 @@ void EditTest::joinIsOneTransaction()
     QCOMPARE(s.cell(0, 3), QString("新名"));
 }
 
-// SQLite lets a TEXT primary key hold NULL more than once.
+// SQLite lets a TEXT primary key hold NULL more than once; PostgreSQL does not.
 void EditTest::keyMatchingTwoRowsWritesNothing()
 {
-    TestDatabase db(script());
+    TestDatabase db(script(Engine::Sqlite));
     QuerySession s(db);
     s.run("Select * From 空鍵");
     QVERIFY(s.type(0, 1, "b"));
@@ -484,19 +596,25 @@ void EditTest::keyMatchingTwoRowsWritesNothing()
 
 void EditTest::realValuesLocateTheirRow_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<int>("column"); // -1: delete the row
+    // The row keyed 0.1 + 0.2 afterwards as 註/讀數 ("0.1+0.2" while it holds
+    // exactly that); empty when it is gone.
     QTest::addColumn<QString>("after");
     // Both rows show 0.3; only the first holds 0.1 + 0.2.
-    QTest::newRow("real key") << 1 << "改=0.3,b=0.3";
-    QTest::newRow("real column changed") << 2 << "a=1.0,b=0.3";
-    QTest::newRow("delete by real key") << -1 << "b=0.3";
+    for (const Engine e : kEngines) {
+        engineRow(e, "real key") << 1 << "改/0.1+0.2";
+        engineRow(e, "real column changed") << 2 << "a/1";
+        engineRow(e, "delete by real key") << -1 << "";
+    }
 }
 
 void EditTest::realValuesLocateTheirRow()
 {
+    TEST_ENGINE();
     QFETCH(int, column);
     QFETCH(QString, after);
-    TestDatabase db(script());
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
     s.run("Select * From 測量 Order By 註");
     QCOMPARE(s.cell(0, 0), s.cell(1, 0));
@@ -506,17 +624,25 @@ void EditTest::realValuesLocateTheirRow()
         QVERIFY(s.type(0, column, column == 1 ? "改" : "1"));
         s.source.post();
     }
-    const std::string rows = "SELECT group_concat(註 || '=' || 讀數, ',') FROM (SELECT * FROM 測量 ORDER BY 值 = 0.3, 註)";
-    QCOMPARE(db.scalar(rows), after);
-    QCOMPARE(db.scalar("SELECT count(*) FROM 測量 WHERE 值 = 0.1 + 0.2 AND 讀數 = 0.1 + 0.2"),
+    // Compared in the database: either engine's text of a REAL rounds its own way.
+    const std::string sum = "(CAST(0.1 AS DOUBLE PRECISION) + CAST(0.2 AS DOUBLE PRECISION))";
+    QCOMPARE(db.scalar("SELECT 註 || '/' || CASE WHEN 讀數 = " + sum + " THEN '0.1+0.2' WHEN 讀數 = 1 THEN '1' END "
+                       "FROM 測量 WHERE 值 = " + sum),
+             after);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 測量 WHERE 值 = " + sum + " AND 讀數 = " + sum),
              QString(column == 1 ? "1" : "0"));
+    QCOMPARE(db.scalar("SELECT count(*) || '/' || min(註) FROM 測量 WHERE 值 = CAST(0.3 AS DOUBLE PRECISION) "
+                       "AND 讀數 = CAST(0.3 AS DOUBLE PRECISION)"),
+             QString("1/b")); // the other row as it was
+    QCOMPARE(db.scalar("SELECT count(*) FROM 測量"), QString(column < 0 ? "1" : "2"));
 }
 
 void EditTest::oneRowAtATime()
 {
-    TestDatabase db(script());
+    TEST_ENGINE();
+    TestDatabase db(engine, script(engine));
     QuerySession s(db);
-    s.run("Select * From 訂單");
+    s.run(kOrders);
     QVERIFY(s.type(0, 3, "9"));
     QVERIFY(!s.type(1, 3, "8"));
     QVERIFY(!s.source.beginEdit(1));
@@ -531,28 +657,36 @@ void EditTest::oneRowAtATime()
     s.source.post();
     QVERIFY(s.type(1, 3, "8"));
     s.source.post();
-    QCOMPARE(db.scalar("SELECT group_concat(數量) FROM 訂單"), QString("9,8,3"));
+    QCOMPARE(db.scalar("SELECT (SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001) || ',' || "
+                       "(SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1002) || ',' || "
+                       "(SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1003) || '/' || count(*) FROM 訂單"),
+             QString("9,8,3/3"));
     s.query.close();
     QVERIFY(!s.query.isOpen());
 }
 
 void EditTest::writeWaitsForTheReadAndKeepsPlace_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("wal");
-    QTest::newRow("wal") << true;
-    QTest::newRow("rollback journal") << false;
+    engineRow(Engine::Sqlite, "wal") << true;
+    engineRow(Engine::Sqlite, "rollback journal") << false;
+    engineRow(Engine::Postgres, "read in key order") << true;
 }
 
 void EditTest::writeWaitsForTheReadAndKeepsPlace()
 {
+    TEST_ENGINE();
     QFETCH(bool, wal);
     // Read in key order: a key changed while the read goes on would meet its row again at the end.
-    TestDatabase db("CREATE TABLE 鍵表 (鍵 TEXT PRIMARY KEY, 值 INTEGER) WITHOUT ROWID;"
-                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 10000) "
-                    "INSERT INTO 鍵表 SELECT printf('k%05d', i), i FROM s;",
-                    wal);
-    QuerySession s(db);
-    s.run("Select * From 鍵表");
+    const std::string script = std::string("CREATE TABLE 鍵表 (鍵 TEXT PRIMARY KEY, 值 INTEGER)") +
+                               (engine == Engine::Sqlite ? " WITHOUT ROWID;" : ";") +
+                               "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 10000) "
+                               "INSERT INTO 鍵表 SELECT 'k' || substr(CAST(100000 + i AS TEXT), 2), i FROM s;";
+    const auto db = engine == Engine::Sqlite ? std::make_unique<TestDatabase>(script, wal)
+                                             : std::make_unique<TestDatabase>(engine, script);
+    QuerySession s(*db);
+    s.run("Select * From 鍵表 Order By 鍵");
     QVERIFY(s.source.rowCount() < 10000);
     QSignalSpy reset(&s.source, &QAbstractItemModel::modelReset);
     QVERIFY(s.type(5, 0, "zzzz"));
@@ -565,7 +699,7 @@ void EditTest::writeWaitsForTheReadAndKeepsPlace()
     QCOMPARE(s.cell(6, 0), QString("k00007"));
     QCOMPARE(s.cell(9999, 0), QString("k10000"));
     QCOMPARE(reset.count(), 0);
-    QCOMPARE(db.scalar("SELECT 值 FROM 鍵表 WHERE 鍵 = 'zzzz'"), QString("6"));
+    QCOMPARE(db->scalar("SELECT 值 FROM 鍵表 WHERE 鍵 = 'zzzz'"), QString("6"));
 }
 
 QTEST_GUILESS_MAIN(EditTest)
