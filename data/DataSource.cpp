@@ -237,6 +237,11 @@ void DataSource::insertRecord(int at)
         throw DatabaseError(result.writability().insertRefusal());
     if (at < 0 || at > shownRows_)
         throw std::out_of_range("DataSource::insertRecord");
+    // Rows read later would otherwise arrive below the new last row.
+    if (at == shownRows_ && !isFullyRead()) {
+        readAll();
+        at = shownRows_;
+    }
     const std::vector<Value> empty(std::size_t(result.fieldCount()));
     beginInsertRows({}, at, at);
     result.rows().insertRow(std::size_t(at), empty);

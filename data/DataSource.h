@@ -46,6 +46,8 @@ public:
 
     bool isEditing() const { return edit_.row >= 0; }
     int editingRow() const { return edit_.row; }
+    // The row being edited holds typed changes (a new row left untouched does not).
+    bool isModified() const { return !edit_.typed.empty(); }
     RowState rowState(int row) const;
     bool canInsert() const;
     bool canDelete() const;
@@ -53,6 +55,7 @@ public:
     bool beginEdit(int row);
     // A new empty row in editing at that place (0 … rowCount()). Throws
     // DatabaseError when the result takes no new rows or a row is being edited.
+    // A row put at the end goes below the whole result: the rest is read first.
     void insertRecord(int at);
     void appendRecord();
     // Writes the row being edited; does nothing when none is. A new row left
