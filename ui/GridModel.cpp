@@ -54,6 +54,7 @@ void GridModel::connectSource()
         if (columnCount() > 0)
             emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), columnCount() - 1));
     });
+    connect(source_, &data::DataSource::rowStateChanged, this, &GridModel::rowStateChanged);
     connect(source_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int, int) {
         if (o == Qt::Horizontal && columnCount() > 0)
             emit headerDataChanged(o, 0, columnCount() - 1);
@@ -174,7 +175,19 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int column = sourceColumn(index.column());
+    if (column >= 0 && hasRows() && source_->flags(source_->index(index.row(), column)).testFlag(Qt::ItemIsEditable))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int column = index.isValid() ? sourceColumn(index.column()) : -1;
+    if (column < 0 || !hasRows())
+        return false;
+    return source_->setData(source_->index(index.row(), column), value, role);
 }
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const

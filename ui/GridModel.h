@@ -33,13 +33,18 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Cells of bound columns are edited in the data source's row buffer;
+    // blank columns and the empty row take nothing.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
 
 signals:
     // After every reset: the grid re-applies widths and hidden columns.
     void layoutApplied();
+    // A row started or ended editing in the data source.
+    void rowStateChanged(int row);
 
 private:
     void bind();

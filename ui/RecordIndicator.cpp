@@ -19,8 +19,36 @@ void RecordIndicator::setCurrentRow(int row)
 {
     if (row == currentRow_)
         return;
+    updateRow(currentRow_);
     currentRow_ = row;
-    viewport()->update();
+    updateRow(currentRow_);
+}
+
+void RecordIndicator::setEditRow(int row, bool inserted)
+{
+    if (row == editRow_ && inserted == inserted_)
+        return;
+    updateRow(editRow_);
+    editRow_ = row;
+    inserted_ = inserted;
+    updateRow(editRow_);
+}
+
+RecordIndicator::Mark RecordIndicator::markOf(int row) const
+{
+    if (row < 0)
+        return Mark::None;
+    if (row == editRow_)
+        return inserted_ ? Mark::Insert : Mark::Edit;
+    return row == currentRow_ ? Mark::Current : Mark::None;
+}
+
+void RecordIndicator::updateRow(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    const int y = sectionViewportPosition(row);
+    viewport()->update(0, y, viewport()->width(), sectionSize(row));
 }
 
 void RecordIndicator::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
@@ -30,16 +58,37 @@ void RecordIndicator::paintSection(QPainter *painter, const QRect &rect, int log
     painter->setPen(palette().color(QPalette::Dark));
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    if (logicalIndex == currentRow_) {
+    const QColor ink = palette().color(QPalette::WindowText);
+    const int cx = rect.left() + (rect.width() - 1) / 2;
+    const int cy = rect.top() + (rect.height() - 1) / 2;
+    switch (markOf(logicalIndex)) {
+    case Mark::None:
+        break;
+    case Mark::Current: {
         // A small solid triangle pointing at the row.
-        const int h = 7;
         const int x = rect.left() + (rect.width() - 4) / 2;
-        const int y = rect.top() + (rect.height() - h) / 2;
+        const int y = cy - 3;
         QPolygon arrow;
         arrow << QPoint(x, y) << QPoint(x + 3, y + 3) << QPoint(x, y + 6);
-        painter->setPen(palette().color(QPalette::WindowText));
-        painter->setBrush(palette().color(QPalette::WindowText));
+        painter->setPen(ink);
+        painter->setBrush(ink);
         painter->drawPolygon(arrow);
+        break;
+    }
+    case Mark::Edit:
+        // An I-beam: the row's text is being changed.
+        painter->setPen(ink);
+        painter->drawLine(cx, cy - 4, cx, cy + 4);
+        painter->drawLine(cx - 2, cy - 4, cx + 2, cy - 4);
+        painter->drawLine(cx - 2, cy + 4, cx + 2, cy + 4);
+        break;
+    case Mark::Insert:
+        // An asterisk: a row not yet in the database.
+        painter->setPen(ink);
+        painter->drawLine(cx, cy - 3, cx, cy + 3);
+        painter->drawLine(cx - 3, cy - 2, cx + 3, cy + 2);
+        painter->drawLine(cx - 3, cy + 2, cx + 3, cy - 2);
+        break;
     }
     painter->restore();
 }

@@ -13,6 +13,7 @@
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -71,6 +72,16 @@ bool TForm1::event(QEvent *e)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) { return QWidget::eventFilter(watched, event); }
 
+// Closing posts the row being edited; a failed write keeps the window open.
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (!DBGrid1->postEditing()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 // Button1 is drawn as the default button unless another button has the focus.
 void TForm1::focusChanged(QWidget *now)
 {
@@ -89,6 +100,10 @@ void TForm1::FormActivate()
 
 void TForm1::Button1Click()
 {
+    // A row being edited is written first, as when the user leaves it; if
+    // that fails the error box has said why and the query stays open.
+    if (!DBGrid1->postEditing())
+        return;
     ADOQuery1->close();
     ADOQuery1->clearSql();
     const QString text = Memo1->text();
