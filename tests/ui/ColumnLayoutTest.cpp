@@ -17,16 +17,28 @@
 
 namespace {
 
+using Engine = TestDatabase::Engine;
+
 // Three short columns whose cells name their column (a1, b1, c1), and a table
-// that shares only one of their names, in another case.
+// that shares only one of their names, in another case. Quoted: PostgreSQL
+// would fold the names to lower case.
 const char *const kScript = R"(
-CREATE TABLE 三欄 (A TEXT, B TEXT, C TEXT);
+CREATE TABLE 三欄 ("A" TEXT, "B" TEXT, "C" TEXT);
 INSERT INTO 三欄 VALUES ('a1', 'b1', 'c1'), ('a2', 'b2', 'c2');
-CREATE TABLE 其他 (X TEXT, b TEXT);
+CREATE TABLE 其他 ("X" TEXT, b TEXT);
 INSERT INTO 其他 VALUES ('x1', 'B1');
 )";
 
-const QString kThree = QStringLiteral("Select A, B, C From 三欄");
+const QString kThree = QStringLiteral("Select \"A\", \"B\", \"C\" From 三欄");
+const QString kOther = QStringLiteral("Select \"X\", b From 其他");
+
+constexpr Engine kEngines[] = {Engine::Sqlite, Engine::Postgres};
+
+// A row of an engine x case table; the engine comes first in its name.
+QTestData &engineRow(Engine engine, const char *name)
+{
+    return QTest::addRow("%s/%s", TestDatabase::engineName(engine), name) << engine;
+}
 
 struct Window {
     std::unique_ptr<TForm1> form;
@@ -133,19 +145,25 @@ class ColumnLayoutTest : public QObject {
 private slots:
     void layoutFollowsList_data();
     void layoutFollowsList();
+    void hiddenColumnIsSkippedByKeys_data() { addEngineRows(); }
     void hiddenColumnIsSkippedByKeys();
+    void customLayoutOutlivesQueries_data() { addEngineRows(); }
     void customLayoutOutlivesQueries();
+    void rebuildRestoresOrderAndWidths_data() { addEngineRows(); }
     void rebuildRestoresOrderAndWidths();
     void moveWithoutSelectionFailsAndChangesNothing_data();
     void moveWithoutSelectionFailsAndChangesNothing();
+    void programChangesRaiseNoClick_data() { addEngineRows(); }
     void programChangesRaiseNoClick();
     void userChangesSelection_data();
     void userChangesSelection();
+    void sameSelectionRaisesNothingAndSpaceTicks_data() { addEngineRows(); }
     void sameSelectionRaisesNothingAndSpaceTicks();
 };
 
 void ColumnLayoutTest::layoutFollowsList_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<int>("untick");  // clicked on its check box, -1 for none
     QTest::addColumn<int>("select");  // clicked on its text afterwards, -1 for none
     QTest::addColumn<QString>("presses"); // R = Redisplay, M = Move to first
@@ -154,24 +172,27 @@ void ColumnLayoutTest::layoutFollowsList_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("hidden");
 
-    QTest::newRow("redisplay with B unticked")
-        << 1 << -1 << "R" << QStringList{"A+", "B-", "C+"} << 1 << QStringList{"A:a1", "C:c1"} << QStringList{"B"};
-    QTest::newRow("redisplay all ticked")
-        << -1 << -1 << "R" << QStringList{"A+", "B+", "C+"} << -1 << QStringList{"A:a1", "B:b1", "C:c1"}
-        << QStringList{};
-    // A swap of two places, not a shift; the tick travels with its name.
-    QTest::newRow("move unticked C to first")
-        << 2 << -1 << "M" << QStringList{"C-", "B+", "A+"} << 0 << QStringList{"B:b1", "A:a1"} << QStringList{"C"};
-    QTest::newRow("move twice") << 2 << -1 << "MM" << QStringList{"C-", "B+", "A+"} << 0
-                                << QStringList{"B:b1", "A:a1"} << QStringList{"C"};
-    QTest::newRow("move the first") << -1 << 0 << "M" << QStringList{"A+", "B+", "C+"} << 0
-                                    << QStringList{"A:a1", "B:b1", "C:c1"} << QStringList{};
-    QTest::newRow("move B then redisplay") << -1 << 1 << "MR" << QStringList{"B+", "A+", "C+"} << 0
-                                           << QStringList{"B:b1", "A:a1", "C:c1"} << QStringList{};
+    for (const Engine e : kEngines) {
+        engineRow(e, "redisplay with B unticked")
+            << 1 << -1 << "R" << QStringList{"A+", "B-", "C+"} << 1 << QStringList{"A:a1", "C:c1"} << QStringList{"B"};
+        engineRow(e, "redisplay all ticked")
+            << -1 << -1 << "R" << QStringList{"A+", "B+", "C+"} << -1 << QStringList{"A:a1", "B:b1", "C:c1"}
+            << QStringList{};
+        // A swap of two places, not a shift; the tick travels with its name.
+        engineRow(e, "move unticked C to first")
+            << 2 << -1 << "M" << QStringList{"C-", "B+", "A+"} << 0 << QStringList{"B:b1", "A:a1"} << QStringList{"C"};
+        engineRow(e, "move twice") << 2 << -1 << "MM" << QStringList{"C-", "B+", "A+"} << 0
+                                   << QStringList{"B:b1", "A:a1"} << QStringList{"C"};
+        engineRow(e, "move the first") << -1 << 0 << "M" << QStringList{"A+", "B+", "C+"} << 0
+                                       << QStringList{"A:a1", "B:b1", "C:c1"} << QStringList{};
+        engineRow(e, "move B then redisplay") << -1 << 1 << "MR" << QStringList{"B+", "A+", "C+"} << 0
+                                              << QStringList{"B:b1", "A:a1", "C:c1"} << QStringList{};
+    }
 }
 
 void ColumnLayoutTest::layoutFollowsList()
 {
+    TEST_ENGINE();
     QFETCH(int, untick);
     QFETCH(int, select);
     QFETCH(QString, presses);
@@ -180,8 +201,8 @@ void ColumnLayoutTest::layoutFollowsList()
     QFETCH(QStringList, shown);
     QFETCH(QStringList, hidden);
 
-    TestDatabase db(kScript);
-    Window w(db.path());
+    TestDatabase db(engine, kScript);
+    Window w(db.name());
     w.run(kThree);
     const QStringList before = w.shown();
     QCOMPARE(before, QStringList({"A:a1", "B:b1", "C:c1"}));
@@ -202,8 +223,9 @@ void ColumnLayoutTest::layoutFollowsList()
 
 void ColumnLayoutTest::hiddenColumnIsSkippedByKeys()
 {
-    TestDatabase db(kScript);
-    Window w(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine, kScript);
+    Window w(db.name());
     w.run(kThree);
     w.clickBox(1);
     QTest::mouseClick(w->Button2, Qt::LeftButton);
@@ -222,15 +244,16 @@ void ColumnLayoutTest::hiddenColumnIsSkippedByKeys()
 
 void ColumnLayoutTest::customLayoutOutlivesQueries()
 {
-    TestDatabase db(kScript);
-    Window w(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine, kScript);
+    Window w(db.name());
     w.run(kThree);
     QTest::mouseClick(w->Button2, Qt::LeftButton);
     w.dragBorder(2, 40);
     const int draggedC = w.grid()->columnWidth(2);
 
     // The columns re-bind by name, ignoring case; X has no column.
-    w.run("Select X, b From 其他");
+    w.run(kOther);
     QCOMPARE(w.entries(), QStringList({"X+", "b+"}));
     QCOMPARE(w.shown(), QStringList({"A:", "b:B1", "C:"}));
     QCOMPARE(w.grid()->columnWidth(0), DBGrid::kBlankColumnWidth);
@@ -248,14 +271,15 @@ void ColumnLayoutTest::customLayoutOutlivesQueries()
     QVERIFY(w.grid()->columnDefinitions().isEmpty());
     QCOMPARE(w.shown(), QStringList({":"}));
     QCOMPARE(w.grid()->columnWidth(0), DBGrid::kBlankColumnWidth);
-    w.run("Select X, b From 其他");
+    w.run(kOther);
     QCOMPARE(w.shown(), QStringList({"X:x1", "b:B1"}));
 }
 
 void ColumnLayoutTest::rebuildRestoresOrderAndWidths()
 {
-    TestDatabase db(kScript);
-    Window w(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine, kScript);
+    Window w(db.name());
     w.run(kThree);
     QTest::mouseClick(w->Button2, Qt::LeftButton);
     const int defaultA = w.grid()->columnWidth(0);
@@ -282,21 +306,25 @@ void ColumnLayoutTest::rebuildRestoresOrderAndWidths()
 
 void ColumnLayoutTest::moveWithoutSelectionFailsAndChangesNothing_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("refilled");
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("after a new query") << true << QStringList{"A+", "B+", "C+"} << QStringList{"A:a1", "C:c1"};
-    QTest::newRow("empty list") << false << QStringList{} << QStringList{":"};
+    for (const Engine e : kEngines) {
+        engineRow(e, "after a new query") << true << QStringList{"A+", "B+", "C+"} << QStringList{"A:a1", "C:c1"};
+        engineRow(e, "empty list") << false << QStringList{} << QStringList{":"};
+    }
 }
 
 void ColumnLayoutTest::moveWithoutSelectionFailsAndChangesNothing()
 {
+    TEST_ENGINE();
     QFETCH(bool, refilled);
     QFETCH(QStringList, entries);
     QFETCH(QStringList, shown);
 
-    TestDatabase db(kScript);
-    Window w(db.path());
+    TestDatabase db(engine, kScript);
+    Window w(db.name());
     if (refilled) {
         // A custom layout, then the same query again: the list is refilled,
         // no entry is selected, and the button stays enabled.
@@ -334,8 +362,9 @@ void ColumnLayoutTest::moveWithoutSelectionFailsAndChangesNothing()
 
 void ColumnLayoutTest::programChangesRaiseNoClick()
 {
-    TestDatabase db(kScript);
-    Window w(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine, kScript);
+    Window w(db.name());
     QSignalSpy clicks(w.list(), &CheckListBox::entryClicked);
 
     w.run(kThree); // clears, adds and ticks
@@ -363,30 +392,34 @@ void ColumnLayoutTest::userChangesSelection_data()
 {
     // input: "text N" / "box N" clicks entry N; "key K" presses K with the
     // focus in the list; "type T" types T there.
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QStringList>("entries");
     const QStringList all{"Alpha+", "beta+", "備註+"};
-    QTest::newRow("click text") << "text 1" << 1 << all;
-    QTest::newRow("click check box") << "box 1" << 1 << QStringList{"Alpha+", "beta-", "備註+"};
-    QTest::newRow("Home") << "key Home" << 0 << all;
-    QTest::newRow("End") << "key End" << 2 << all;
-    QTest::newRow("Down") << "key Down" << 1 << all;
-    QTest::newRow("Right, as Down") << "key Right" << 1 << all;
-    QTest::newRow("PageDown") << "key PageDown" << 2 << all;
-    QTest::newRow("type, other case") << "type B" << 1 << all;
-    QTest::newRow("type Chinese") << "type 備" << 2 << all;
+    for (const Engine e : kEngines) {
+        engineRow(e, "click text") << "text 1" << 1 << all;
+        engineRow(e, "click check box") << "box 1" << 1 << QStringList{"Alpha+", "beta-", "備註+"};
+        engineRow(e, "Home") << "key Home" << 0 << all;
+        engineRow(e, "End") << "key End" << 2 << all;
+        engineRow(e, "Down") << "key Down" << 1 << all;
+        engineRow(e, "Right, as Down") << "key Right" << 1 << all;
+        engineRow(e, "PageDown") << "key PageDown" << 2 << all;
+        engineRow(e, "type, other case") << "type B" << 1 << all;
+        engineRow(e, "type Chinese") << "type 備" << 2 << all;
+    }
 }
 
 void ColumnLayoutTest::userChangesSelection()
 {
+    TEST_ENGINE();
     QFETCH(QString, input);
     QFETCH(int, selected);
     QFETCH(QStringList, entries);
 
-    TestDatabase db(kScript);
-    Window w(db.path());
-    w.run("Select A AS Alpha, B AS beta, C AS 備註 From 三欄");
+    TestDatabase db(engine, kScript);
+    Window w(db.name());
+    w.run("Select \"A\" AS \"Alpha\", \"B\" AS beta, \"C\" AS 備註 From 三欄");
     QVERIFY(!w->BitBtn1->isEnabled());
     QSignalSpy clicks(w.list(), &CheckListBox::entryClicked);
 
@@ -420,8 +453,9 @@ void ColumnLayoutTest::userChangesSelection()
 
 void ColumnLayoutTest::sameSelectionRaisesNothingAndSpaceTicks()
 {
-    TestDatabase db(kScript);
-    Window w(db.path());
+    TEST_ENGINE();
+    TestDatabase db(engine, kScript);
+    Window w(db.name());
     w.run(kThree);
     QSignalSpy clicks(w.list(), &CheckListBox::entryClicked);
 
