@@ -149,7 +149,18 @@ private slots:
     void closingTheWindowPostsFirst();
     void ctrlEndReachesTheLastRowOfTheWholeResult_data() { addEngineRows(); }
     void ctrlEndReachesTheLastRowOfTheWholeResult();
+    void appendedRowGoesBelowTheWholeResult_data() { addEngineRows(); }
+    void appendedRowGoesBelowTheWholeResult();
 };
+
+namespace {
+std::string bigTable()
+{
+    return "CREATE TABLE 大表 (編號 {autokey}, 值 INTEGER);"
+           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 5000) "
+           "INSERT INTO 大表 (編號, 值) SELECT i, i FROM s;";
+}
+} // namespace
 
 void GridEditTest::editedCellIsWrittenWhenTheRowIsLeft_data()
 {
@@ -643,9 +654,7 @@ void GridEditTest::closingTheWindowPostsFirst()
 void GridEditTest::ctrlEndReachesTheLastRowOfTheWholeResult()
 {
     TEST_ENGINE();
-    TestDatabase db(engine, "CREATE TABLE 大表 (編號 {autokey}, 值 INTEGER);"
-                            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 5000) "
-                            "INSERT INTO 大表 (編號, 值) SELECT i, i FROM s;");
+    TestDatabase db(engine, bigTable());
     Window w(db);
     ModalWatcher boxes;
     w.run("Select * From 大表 Order By 編號");
@@ -681,6 +690,21 @@ void GridEditTest::ctrlEndReachesTheLastRowOfTheWholeResult()
     QCOMPARE(w.currentRow(), 0);
     QCOMPARE(w.grid()->currentIndex().column(), 1);
     QVERIFY(boxes.seen.isEmpty());
+}
+
+// Rows read after a new last row would arrive below it: the rest comes first.
+void GridEditTest::appendedRowGoesBelowTheWholeResult()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine, bigTable());
+    Window w(db);
+    w.run("Select * From 大表 Order By 編號");
+    QVERIFY(w.source()->canFetchMore());
+    w.source()->appendRecord();
+    QVERIFY(!w.source()->canFetchMore());
+    QCOMPARE(w.source()->rowCount(), 5001);
+    QCOMPARE(w.state(5000), RowState::Insert);
+    QCOMPARE(w.cell(4999, 1), QString("5000"));
 }
 
 int main(int argc, char **argv)
