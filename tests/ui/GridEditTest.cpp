@@ -311,6 +311,7 @@ void GridEditTest::failedPostKeepsTheRowAndWritesNothing()
     QCOMPARE(db.scalar(check), stored);
     QCOMPARE(w.currentRow(), 0);
     QCOMPARE(w.grid()->currentIndex().column(), column);
+    QCOMPARE(w.grid()->selectionModel()->selectedIndexes(), QModelIndexList{w.grid()->currentIndex()});
     QCOMPARE(w.state(0), RowState::Edit);
     QCOMPARE(w.mark(0), Mark::Edit);
     QCOMPARE(w.cell(0, column), typed);
