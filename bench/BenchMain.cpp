@@ -146,9 +146,11 @@ int main(int argc, char **argv)
     std::printf("|---|---|---|---|---|---|\n");
     for (const Path &path : paths) {
         const char *p = path.id;
-        const std::string small10k = smallResults.count(p) ? cell(firstSmall[p], 1) : "–";
+        const std::string small10k = smallResults[p].empty() ? "–" : cell(firstSmall[p], 1);
+        // The engine loops keep nothing, so their bytes per row mean nothing.
+        const bool keeps = std::strstr(p, "engine") == nullptr;
         std::printf("| %s | %s | %s | %s | %s | %s |\n", path.label, cell(first[p], 1).c_str(), small10k.c_str(),
-                    cell(whole[p]).c_str(), cell(peak[p]).c_str(), cell(perRow[p]).c_str());
+                    cell(whole[p]).c_str(), cell(peak[p]).c_str(), keeps ? cell(perRow[p]).c_str() : "–");
     }
     const double wholeVsEngine = whole["ours"].median / whole["engine"].median;
     const double wholeVsQt = whole["ours"].median / whole["qtmodel"].median;

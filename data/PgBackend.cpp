@@ -91,17 +91,24 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+// The server's own words: its primary message and, where it gives one, the
+// detail (which row, which key); not its context lines about our statement.
 std::string messageOf(PGconn *conn, const PGresult *result = nullptr)
 {
-    const char *m = result ? PQresultErrorMessage(result) : nullptr;
-    if (!m || !*m)
-        m = PQerrorMessage(conn);
-    std::string text = m && *m ? m : "the server gave no message";
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string text;
+    if (primary && *primary) {
+        text = primary;
+        if (const char *detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL); detail && *detail)
+            text += std::string("\n") + detail;
+    } else {
+        const char *m = result ? PQresultErrorMessage(result) : nullptr;
+        if (!m || !*m)
+            m = PQerrorMessage(conn);
+        text = m && *m ? m : "the server gave no message";
+    }
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
-    // libpq prefixes server errors with their severity.
-    if (text.rfind("ERROR:  ", 0) == 0)
-        text.erase(0, 8);
     return text;
 }
 
