@@ -12,7 +12,8 @@ Measurement runEngine(const std::string &path)
     QElapsedTimer clock;
     clock.start();
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    // Opened as ours is, without a mutex around every column read.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, "Select * From 訂單", -1, &stmt, nullptr) != SQLITE_OK)

@@ -70,8 +70,6 @@ bool TForm1::event(QEvent *e)
     return QWidget::event(e);
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event) { return QWidget::eventFilter(watched, event); }
-
 // Closing posts the row being edited; a failed write keeps the window open.
 void TForm1::closeEvent(QCloseEvent *event)
 {

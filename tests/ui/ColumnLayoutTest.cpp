@@ -2,6 +2,7 @@
 #include "data/Query.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestWindow.h"
 #include "ui/BitBtn.h"
 #include "ui/CheckListBox.h"
 #include "ui/DBGrid.h"
@@ -40,27 +41,12 @@ QTestData &engineRow(Engine engine, const char *name)
     return QTest::addRow("%s/%s", TestDatabase::engineName(engine), name) << engine;
 }
 
-struct Window {
-    std::unique_ptr<TForm1> form;
-    explicit Window(const QString &path)
-        : form(std::make_unique<TForm1>(path))
-    {
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
-    TForm1 *operator->() const { return form.get(); }
+struct Window : TestWindow {
+    using TestWindow::TestWindow;
     CheckListBox *list() const { return form->CheckListBox1; }
     DBGrid *grid() const { return form->DBGrid1; }
     QHeaderView *header() const { return form->DBGrid1->horizontalHeader(); }
 
-    // As typed into the editor, then Enter.
-    void run(const QString &sql)
-    {
-        form->Memo1->setFocus();
-        form->Memo1->setText(sql);
-        QTest::keyClick(form->Memo1, Qt::Key_Return);
-    }
     void clickText(int entry)
     {
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(entry)).center());

@@ -5,6 +5,7 @@
 #include "data/Query.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestWindow.h"
 #include "ui/CheckListBox.h"
 #include "ui/DBGrid.h"
 #include "ui/Label.h"
@@ -36,26 +37,14 @@ void addRowsForEngines(const std::function<void(Engine, const char *)> &rows)
         rows(engine, TestDatabase::engineName(engine));
 }
 
-struct Window {
-    std::unique_ptr<TForm1> form;
+struct Window : TestWindow {
     explicit Window(const TestDatabase &db)
-        : form(std::make_unique<TForm1>(db.name()))
+        : TestWindow(db.name())
     {
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
-    TForm1 *operator->() const { return form.get(); }
     DBGrid *grid() const { return form->DBGrid1; }
     data::DataSource *source() const { return form->DataSource1; }
 
-    // As typed into the SQL editor, then Enter.
-    void run(const QString &sql)
-    {
-        form->Memo1->setFocus();
-        form->Memo1->setText(sql);
-        QTest::keyClick(form->Memo1, Qt::Key_Return);
-    }
     void click(int row, int column)
     {
         const QModelIndex index = grid()->model()->index(row, column);
@@ -72,13 +61,8 @@ struct Window {
     void type(const QString &text)
     {
         QTRY_VERIFY(QApplication::focusWidget());
-        for (const QChar c : text) {
-            QWidget *w = QApplication::focusWidget();
-            if (c.unicode() < 0x80)
-                QTest::keyClick(w, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+        for (const QChar c : text)
+            typeInto(QApplication::focusWidget(), QString(c));
     }
     // Opens the cell editor on the current cell as the user would.
     void open(const QString &how)

@@ -2,6 +2,7 @@
 #include "data/Query.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestWindow.h"
 #include "ui/BitBtn.h"
 #include "ui/CheckListBox.h"
 #include "ui/DBGrid.h"
@@ -20,27 +21,8 @@
 
 namespace {
 
-// Types as the keyboard would; QTest's own keyClicks takes ASCII only.
-void typeInto(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-struct Window {
-    std::unique_ptr<TForm1> form;
-    explicit Window(const QString &path)
-        : form(std::make_unique<TForm1>(path))
-    {
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
-    TForm1 *operator->() const { return form.get(); }
+struct Window : TestWindow {
+    using TestWindow::TestWindow;
 
     void type(const QString &sql)
     {
