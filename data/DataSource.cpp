@@ -14,6 +14,7 @@ namespace data {
 namespace {
 constexpr std::size_t kBatchRows = 2048;
 constexpr qint64 kSliceMs = 15;
+constexpr qint64 kAnnounceMs = 100;
 
 QString displayText(const CellView &cell)
 {
@@ -32,6 +33,7 @@ DataSource::DataSource(Query *query, QObject *parent)
     : QAbstractTableModel(parent), query_(query)
 {
     sliceTimer_.setInterval(0);
+    announced_.start();
     connect(&sliceTimer_, &QTimer::timeout, this, &DataSource::readSlice);
     connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
     connect(query_, &Query::resultChanged, this, &DataSource::resultChanged);
@@ -48,6 +50,7 @@ void DataSource::resultChanged()
     edit_ = {};
     Result *result = query_->result();
     shownRows_ = result ? int(result->rows().rowCount()) : 0;
+    announced_.start();
     endResetModel();
     if (result && result->blocksWriters())
         readToEnd();
@@ -108,7 +111,7 @@ void DataSource::fetchMore(const QModelIndex &parent)
         readRows([](Result &result) { result.fetch(kBatchRows); });
 }
 
-void DataSource::readRows(const std::function<void(Result &)> &read)
+void DataSource::readRows(const std::function<void(Result &)> &read, Announce when)
 {
     Result *result = query_->result();
     if (!result || !result->canFetchMore())
@@ -119,14 +122,23 @@ void DataSource::readRows(const std::function<void(Result &)> &read)
     } catch (const DatabaseError &e) {
         failure = QString::fromUtf8(e.what());
     }
-    const int total = int(result->rows().rowCount());
+    if (when == Announce::Now || !result->canFetchMore() || announced_.hasExpired(kAnnounceMs))
+        announceRows();
+    if (!failure.isEmpty())
+        emit readFailed(failure);
+}
+
+// Views learn of rows read ahead into the store.
+void DataSource::announceRows()
+{
+    announced_.start();
+    const Result *result = query_->result();
+    const int total = result ? int(result->rows().rowCount()) : 0;
     if (total > shownRows_) {
         beginInsertRows({}, shownRows_, total - 1);
         shownRows_ = total;
         endInsertRows();
     }
-    if (!failure.isEmpty())
-        emit readFailed(failure);
 }
 
 void DataSource::readToEnd()
@@ -146,13 +158,16 @@ bool DataSource::isFullyRead() const
 
 void DataSource::readSlice()
 {
-    // Rows are announced once per slice, not per batch, which keeps views cheap.
-    readRows([](Result &result) {
-        QElapsedTimer clock;
-        clock.start();
-        while (result.canFetchMore() && clock.elapsed() < kSliceMs)
-            result.fetch(kBatchRows / 4);
-    });
+    // Rows reach the views a few times a second rather than after every
+    // slice: each announcement costs a view work in proportion to all its rows.
+    readRows(
+        [](Result &result) {
+            QElapsedTimer clock;
+            clock.start();
+            while (result.canFetchMore() && clock.elapsed() < kSliceMs)
+                result.fetch(kBatchRows / 4);
+        },
+        Announce::Periodically);
     if (isFullyRead()) {
         sliceTimer_.stop();
         emit fullyRead();
@@ -237,9 +252,10 @@ void DataSource::insertRecord(int at)
         throw DatabaseError(result.writability().insertRefusal());
     if (at < 0 || at > shownRows_)
         throw std::out_of_range("DataSource::insertRecord");
-    // Rows read later would otherwise arrive below the new last row.
-    if (at == shownRows_ && !isFullyRead()) {
+    // Rows read later, or read but not shown yet, would otherwise come below the new last row.
+    if (at == shownRows_) {
         readAll();
+        announceRows();
         at = shownRows_;
     }
     const std::vector<Value> empty(std::size_t(result.fieldCount()));

@@ -84,7 +84,9 @@ private:
     void resultAboutToChange();
     void resultChanged();
     void readSlice();
-    void readRows(const std::function<void(Result &)> &read);
+    enum class Announce { Now, Periodically };
+    void readRows(const std::function<void(Result &)> &read, Announce when = Announce::Now);
+    void announceRows();
     Result &openResult() const;
     void readAll();
     void finishEditing();
@@ -98,8 +100,9 @@ private:
     };
 
     Query *query_;
-    int shownRows_ = 0; // rows announced to views; the store runs ahead only inside readRows
+    int shownRows_ = 0; // rows announced to views; the store runs ahead only while reading in slices
     QTimer sliceTimer_;
+    QElapsedTimer announced_; // since views last learnt of new rows
     EditBuffer edit_;
 };
 

@@ -1,6 +1,9 @@
 #include "data/RowStore.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 #include <cstring>
 #include <stdexcept>
 
@@ -8,7 +11,12 @@ namespace data {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 1 << 20;
+// Blocks grow from small (a result of a few rows costs little) to large
+// ones backed by huge pages, so a million rows fault in a few hundred
+// pages rather than tens of thousands.
+constexpr std::size_t kFirstBlockSize = 64 << 10;
+constexpr std::size_t kLargestBlockSize = 8 << 20;
+constexpr std::size_t kHugePage = 2 << 20;
 constexpr std::size_t kMaxVarint = 10;
 
 std::uint64_t getVarint(const std::uint8_t *&p)
@@ -93,22 +101,41 @@ std::vector<Value> RowStore::row(std::size_t row) const
     return values;
 }
 
+void RowStore::FreeBlock::operator()(std::uint8_t *p) const { std::free(p); }
+
+RowStore::Block RowStore::allocateBlock(std::size_t size)
+{
+    void *p = nullptr;
+    if (size >= kHugePage) {
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+        if (p)
+            madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    } else {
+        p = std::malloc(size);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return Block(static_cast<std::uint8_t *>(p));
+}
+
 // Cells are written straight into the current block; a row that does not
 // fit moves, with what it has so far, to a new block.
-std::uint8_t *RowStore::reserve(std::size_t n)
+std::uint8_t *RowStore::growBlock(std::size_t n)
 {
-    if (blocks_.empty() || blockUsed_ + n > blockSize_) {
-        const std::size_t partial = blockUsed_ - rowStart_;
-        const std::size_t size = std::max(kBlockSize, partial + n);
-        auto block = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        if (partial)
-            std::memcpy(block.get(), blocks_.back().get() + rowStart_, partial);
-        blocks_.push_back(std::move(block));
-        blockBytes_ += size;
-        blockSize_ = size;
-        rowStart_ = 0;
-        blockUsed_ = partial;
-    }
+    const std::size_t partial = blockUsed_ - rowStart_;
+    const std::size_t size = std::max(nextBlockSize_, partial + n);
+    nextBlockSize_ = std::min(nextBlockSize_ * 2, kLargestBlockSize);
+    Block block = allocateBlock(size);
+    if (partial)
+        std::memcpy(block.get(), blocks_.back().get() + rowStart_, partial);
+    blocks_.push_back(std::move(block));
+    blockBytes_ += size;
+    blockSize_ = size;
+    rowStart_ = 0;
+    blockUsed_ = partial;
     return blocks_.back().get() + blockUsed_;
 }
 

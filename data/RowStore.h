@@ -54,13 +54,27 @@ public:
 private:
     void addValue(const Value &v);
     void addBytes(ValueType type, std::string_view bytes);
-    std::uint8_t *reserve(std::size_t n);
+    // Room for n more bytes of the row being built.
+    std::uint8_t *reserve(std::size_t n)
+    {
+        if (!blocks_.empty() && blockUsed_ + n <= blockSize_)
+            return blocks_.back().get() + blockUsed_;
+        return growBlock(n);
+    }
+    std::uint8_t *growBlock(std::size_t n);
     static void putTag(ValueType type, std::uint8_t *&p);
     static void putVarint(std::uint64_t v, std::uint8_t *&p);
     const std::uint8_t *commit(); // ends the row being built, gives where it starts
 
     std::size_t columnCount_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    struct FreeBlock {
+        void operator()(std::uint8_t *p) const;
+    };
+    using Block = std::unique_ptr<std::uint8_t, FreeBlock>;
+    static Block allocateBlock(std::size_t size);
+
+    std::vector<Block> blocks_;
+    std::size_t nextBlockSize_ = 64 << 10;
     std::size_t rowStart_ = 0;  // where the row being built starts in the last block
     std::size_t blockUsed_ = 0; // bytes written to the last block
     std::size_t blockSize_ = 0;
