@@ -176,17 +176,20 @@ public:
         const int columnCount = int(columns_.size());
         while (n < maxRows && !done_) {
             for (int i = 0; i < columnCount; ++i) {
-                switch (sqlite3_column_type(s, i)) {
-                case SQLITE_INTEGER: store.addInteger(sqlite3_column_int64(s, i)); break;
-                case SQLITE_FLOAT: store.addReal(sqlite3_column_double(s, i)); break;
+                // One column call per cell; the value calls skip the column
+                // calls' per-call error bookkeeping.
+                sqlite3_value *v = sqlite3_column_value(s, i);
+                switch (sqlite3_value_type(v)) {
+                case SQLITE_INTEGER: store.addInteger(sqlite3_value_int64(v)); break;
+                case SQLITE_FLOAT: store.addReal(sqlite3_value_double(v)); break;
                 case SQLITE_TEXT: {
-                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-                    store.addText(std::string_view(p ? p : "", std::size_t(sqlite3_column_bytes(s, i))));
+                    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                    store.addText(std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v))));
                     break;
                 }
                 case SQLITE_BLOB: {
-                    const auto *p = static_cast<const char *>(sqlite3_column_blob(s, i));
-                    store.addBlob(std::string_view(p ? p : "", std::size_t(sqlite3_column_bytes(s, i))));
+                    const auto *p = static_cast<const char *>(sqlite3_value_blob(v));
+                    store.addBlob(std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v))));
                     break;
                 }
                 default: store.addNull(); break;
