@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <sys/mman.h>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,12 +10,9 @@ namespace data {
 
 namespace {
 
-// Blocks grow from small (a result of a few rows costs little) to large
-// ones backed by huge pages, so a million rows fault in a few hundred
-// pages rather than tens of thousands.
-constexpr std::size_t kFirstBlockSize = 64 << 10;
+// Blocks grow from small ones, so a result of a few rows costs little, to
+// large ones for a million rows.
 constexpr std::size_t kLargestBlockSize = 8 << 20;
-constexpr std::size_t kHugePage = 2 << 20;
 constexpr std::size_t kMaxVarint = 10;
 
 std::uint64_t getVarint(const std::uint8_t *&p)
@@ -105,17 +101,7 @@ void RowStore::FreeBlock::operator()(std::uint8_t *p) const { std::free(p); }
 
 RowStore::Block RowStore::allocateBlock(std::size_t size)
 {
-    void *p = nullptr;
-    if (size >= kHugePage) {
-        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-        p = std::aligned_alloc(kHugePage, rounded);
-#ifdef MADV_HUGEPAGE
-        if (p)
-            madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-    } else {
-        p = std::malloc(size);
-    }
+    void *p = std::malloc(size);
     if (!p)
         throw std::bad_alloc();
     return Block(static_cast<std::uint8_t *>(p));
