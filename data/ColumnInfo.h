@@ -14,6 +14,9 @@ struct ColumnInfo {
     bool primaryKey = false;
     bool autoIncrement = false;
     bool notNull = false;
+    // The statement reads the origin table more than once (a self-join, a
+    // subquery on it): nothing tells which of its rows the value came from.
+    bool originAmbiguous = false;
 
     bool hasOrigin() const { return !originTable.empty() && !originColumn.empty(); }
 };

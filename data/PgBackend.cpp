@@ -4,6 +4,12 @@
 
 #include <libpq-fe.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
 #include <charconv>
 #include <cstdlib>
 #include <optional>
@@ -191,6 +197,34 @@ std::vector<ColumnInfo> describeColumns(PGconn *conn, const PGresult *descriptio
     return columns;
 }
 
+void countRelations(const QJsonObject &plan, std::map<std::pair<std::string, std::string>, int> &reads)
+{
+    if (plan.contains(QLatin1String("Relation Name")))
+        ++reads[{plan.value(QLatin1String("Schema")).toString().toStdString(),
+                 plan.value(QLatin1String("Relation Name")).toString().toStdString()}];
+    for (const QJsonValue &child : plan.value(QLatin1String("Plans")).toArray())
+        countRelations(child.toObject(), reads);
+}
+
+// A table the plan reads more than once (a self-join, a subquery on it)
+// cannot say which of its rows a result column came from.
+void markAmbiguousOrigins(PGconn *conn, std::vector<ColumnInfo> &columns)
+{
+    if (std::none_of(columns.begin(), columns.end(), [](const ColumnInfo &c) { return c.hasOrigin(); }))
+        return;
+    Result r(PQexec(conn, "EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE " STATEMENT));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) < 1)
+        throw DatabaseError(messageOf(conn, r.get()));
+    std::map<std::pair<std::string, std::string>, int> reads;
+    const QJsonDocument plan = QJsonDocument::fromJson(QByteArray(PQgetvalue(r.get(), 0, 0)));
+    for (const QJsonValue &statement : plan.array())
+        countRelations(statement.toObject().value(QLatin1String("Plan")).toObject(), reads);
+    for (ColumnInfo &c : columns) {
+        const auto it = reads.find({c.originDatabase, c.originTable});
+        c.originAmbiguous = c.hasOrigin() && it != reads.end() && it->second > 1;
+    }
+}
+
 // Rows arrive one result each (single-row mode), so the first screen does
 // not wait for the whole result.
 class PgCursor : public Cursor {
@@ -335,6 +369,7 @@ Execution PgBackend::execute(const std::string &commandText)
         throw DatabaseError("No value given for one or more required parameters");
     std::vector<ValueType> types;
     std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types, keys_);
+    markAmbiguousOrigins(conn_, columns);
 
     if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, 0))
         throw DatabaseError(messageOf(conn_));

@@ -119,6 +119,45 @@ TableKey tableKey(sqlite3 *db, const std::string &schema, const std::string &tab
     return key;
 }
 
+using TableName = std::pair<std::string, std::string>; // schema, table
+
+// How many cursors the statement opens on each table's own b-tree, from its
+// compiled program: one per reference to the table in the statement.
+std::map<TableName, int> tableReads(sqlite3 *db, sqlite3_stmt *stmt)
+{
+    std::map<TableName, int> reads;
+    const char *text = sqlite3_sql(stmt);
+    sqlite3_stmt *raw = nullptr;
+    if (!text || sqlite3_prepare_v2(db, (std::string("EXPLAIN ") + text).c_str(), -1, &raw, nullptr) != SQLITE_OK)
+        throw DatabaseError(errorOf(db));
+    Statement program(raw);
+    std::map<std::pair<int, int>, std::set<int>> cursorsOnRoot; // (database, root page) -> cursors
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        const std::string opcode = reinterpret_cast<const char *>(sqlite3_column_text(raw, 1));
+        if (opcode == "OpenRead" || opcode == "OpenWrite")
+            cursorsOnRoot[{sqlite3_column_int(raw, 4), sqlite3_column_int(raw, 3)}].insert(sqlite3_column_int(raw, 2));
+    }
+    std::map<int, std::string> schemas;
+    if (sqlite3_prepare_v2(db, "SELECT seq, name FROM pragma_database_list", -1, &raw, nullptr) != SQLITE_OK)
+        throw DatabaseError(errorOf(db));
+    Statement databases(raw);
+    while (sqlite3_step(raw) == SQLITE_ROW)
+        schemas[sqlite3_column_int(raw, 0)] = reinterpret_cast<const char *>(sqlite3_column_text(raw, 1));
+    for (const auto &[root, cursors] : cursorsOnRoot) {
+        const auto schema = schemas.find(root.first);
+        if (schema == schemas.end())
+            continue;
+        const std::string sqlText = "SELECT name FROM \"" + schema->second + "\".sqlite_schema WHERE type = 'table' AND rootpage = ?1";
+        if (sqlite3_prepare_v2(db, sqlText.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+            throw DatabaseError(errorOf(db));
+        Statement lookup(raw);
+        sqlite3_bind_int(raw, 1, root.second);
+        if (sqlite3_step(raw) == SQLITE_ROW)
+            reads[{schema->second, reinterpret_cast<const char *>(sqlite3_column_text(raw, 0))}] += int(cursors.size());
+    }
+    return reads;
+}
+
 std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt)
 {
     std::map<std::pair<std::string, std::string>, TableKey> keys;
@@ -152,6 +191,13 @@ std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt)
             }
         }
         columns.push_back(std::move(c));
+    }
+    if (std::any_of(columns.begin(), columns.end(), [](const ColumnInfo &c) { return c.hasOrigin(); })) {
+        const std::map<TableName, int> reads = tableReads(db, stmt);
+        for (ColumnInfo &c : columns) {
+            const auto it = reads.find({c.originDatabase, c.originTable});
+            c.originAmbiguous = c.hasOrigin() && it != reads.end() && it->second > 1;
+        }
     }
     return columns;
 }

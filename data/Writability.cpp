@@ -32,7 +32,7 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, Backend &bac
     std::vector<TableName> order;
     for (int i = 0; i < n; ++i) {
         const ColumnInfo &c = columns[std::size_t(i)];
-        if (!c.hasOrigin())
+        if (!c.hasOrigin() || c.originAmbiguous)
             continue;
         const TableName table{c.originDatabase, c.originTable};
         if (!fieldsOf.count(table))

@@ -52,6 +52,8 @@ private slots:
     void conflictOverwritesNothing();
     void failingTableOfAJoinUndoesTheOther_data() { addEngineRows(); }
     void failingTableOfAJoinUndoesTheOther();
+    void tableReadTwiceTakesNoWrites_data();
+    void tableReadTwiceTakesNoWrites();
     void writeDuringUnfinishedRead_data() { addEngineRows(); }
     void writeDuringUnfinishedRead();
 };
@@ -178,6 +180,38 @@ void WriteBackTest::failingTableOfAJoinUndoesTheOther()
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("5"));
     QVERIFY(s.source.isEditing());
     QCOMPARE(s.cell(0, 1), QString("77"));
+}
+
+void WriteBackTest::tableReadTwiceTakesNoWrites_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("editable"); // column 1 of the first row
+    addRowsForEngines([](Engine e, const char *name) {
+        // The key of one copy beside a column of the other would write the wrong row.
+        QTest::addRow("%s/self-join", name)
+            << e << "Select a.訂單編號, b.備註 From 訂單 a Join 訂單 b On b.客戶編號 = a.客戶編號 Order By 1, 2" << false;
+        QTest::addRow("%s/subquery on the same table", name)
+            << e << "Select 訂單編號, 備註 From 訂單 Where 數量 < (Select max(數量) From 訂單) Order By 1" << false;
+        QTest::addRow("%s/two tables", name)
+            << e << "Select o.訂單編號, o.備註 From 訂單 o Join 客戶 c On c.客戶編號 = o.客戶編號 Order By 1" << true;
+        QTest::addRow("%s/subquery on another table", name)
+            << e << "Select 訂單編號, 備註 From 訂單 Where 客戶編號 In (Select 客戶編號 From 客戶) Order By 1" << true;
+    });
+}
+
+void WriteBackTest::tableReadTwiceTakesNoWrites()
+{
+    TEST_ENGINE();
+    QFETCH(QString, sql);
+    QFETCH(bool, editable);
+    TestDatabase db(engine, script());
+    QuerySession s(db);
+    s.run(sql);
+    QVERIFY(s.source.rowCount() > 0);
+    QCOMPARE(bool(s.source.flags(s.source.index(0, 1)) & Qt::ItemIsEditable), editable);
+    QCOMPARE(s.type(0, 1, "改"), editable);
+    QCOMPARE(s.source.canDelete(), editable);
 }
 
 void WriteBackTest::writeDuringUnfinishedRead()
