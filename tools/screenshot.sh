@@ -8,9 +8,10 @@ mkdir -p "$(dirname "$out")"
 xvfb-run -a -s "-screen 0 900x720x24 -dpi 96" bash -c "
   '$build/orderquery' & pid=\$!
   sleep 2
-  xdotool key Return 2>/dev/null || true
+  xdotool key Return
   sleep 1
-  import -window root '$out'
+  window=\$(xdotool search --name '^Form1\$' | head -n 1)
+  import -window \"\$window\" '$out'
   kill \$pid
 "
 echo "wrote $out"
