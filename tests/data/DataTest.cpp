@@ -115,7 +115,7 @@ void DataTest::rejectedStatements_data()
 {
     QTest::addColumn<TestDatabase::Engine>("engine");
     QTest::addColumn<QString>("text");
-    for (auto engine : {TestDatabase::Engine::Sqlite, TestDatabase::Engine::Postgres}) {
+    for (auto engine : kEngines) {
         const auto row = [&](const char *name, const char *text) {
             QTest::addRow("%s/%s", TestDatabase::engineName(engine), name) << engine << QString(text);
         };
@@ -145,7 +145,7 @@ void DataTest::statementWithoutRowSetTakesEffect_data()
     QTest::addColumn<TestDatabase::Engine>("engine");
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("affected");
-    for (auto engine : {TestDatabase::Engine::Sqlite, TestDatabase::Engine::Postgres}) {
+    for (auto engine : kEngines) {
         const char *name = TestDatabase::engineName(engine);
         QTest::addRow("%s/update", name) << engine << "Update 計數 Set 數量 = 數量 + 1" << qint64(2);
         QTest::addRow("%s/create", name) << engine << "Create Table 新表 (x INTEGER)" << qint64(0);

@@ -23,14 +23,6 @@ const char *const kDeleteLost = "Row cannot be located for deleting. Some values
 const char *const kRefused = "(refused)";
 const char *const kServerRefuses = "(server refuses)";
 
-constexpr Engine kEngines[] = {Engine::Sqlite, Engine::Postgres};
-
-// A row of an engine x case table; the engine comes first in its name.
-QTestData &engineRow(Engine engine, const char *name)
-{
-    return QTest::addRow("%s/%s", TestDatabase::engineName(engine), name) << engine;
-}
-
 // The order tables and a few shapes of key and type besides. Column 5 of 型別
 // has no declared type on SQLite and is a date on PostgreSQL; WITHOUT ROWID
 // and NULL in a primary key are SQLite's alone.

@@ -31,11 +31,6 @@ INSERT INTO 明細 VALUES (1001, 1, 2), (1001, 2, 4);
 
 
 
-void addRowsForEngines(const std::function<void(Engine, const char *)> &rows)
-{
-    for (Engine engine : {Engine::Sqlite, Engine::Postgres})
-        rows(engine, TestDatabase::engineName(engine));
-}
 
 } // namespace
 

@@ -175,3 +175,14 @@ void addEngineRows()
     QTest::newRow("sqlite") << TestDatabase::Engine::Sqlite;
     QTest::newRow("postgres") << TestDatabase::Engine::Postgres;
 }
+
+QTestData &engineRow(TestDatabase::Engine engine, const char *name)
+{
+    return QTest::addRow("%s/%s", TestDatabase::engineName(engine), name) << engine;
+}
+
+void addRowsForEngines(const std::function<void(TestDatabase::Engine, const char *)> &rows)
+{
+    for (TestDatabase::Engine engine : kEngines)
+        rows(engine, TestDatabase::engineName(engine));
+}

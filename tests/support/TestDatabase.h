@@ -2,6 +2,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
 
 // A throwaway database: an SQLite file in its own temporary folder, or a new
@@ -40,8 +41,16 @@ private:
     std::string pgDatabase_;
 };
 
+class QTestData;
+
+inline constexpr TestDatabase::Engine kEngines[] = {TestDatabase::Engine::Sqlite, TestDatabase::Engine::Postgres};
+
 // Adds the engines as rows of a Qt Test data table: a column "engine".
 void addEngineRows();
+// A row of an engine x case table, its name "engine/case", the engine first.
+QTestData &engineRow(TestDatabase::Engine engine, const char *name);
+// Calls rows for each engine with its name, to add that engine's rows.
+void addRowsForEngines(const std::function<void(TestDatabase::Engine, const char *)> &rows);
 #define TEST_ENGINE()                                                                  \
     QFETCH(TestDatabase::Engine, engine);                                              \
     if (!TestDatabase::available(engine))                                              \

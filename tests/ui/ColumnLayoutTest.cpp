@@ -33,14 +33,6 @@ INSERT INTO 其他 VALUES ('x1', 'B1');
 const QString kThree = QStringLiteral("Select \"A\", \"B\", \"C\" From 三欄");
 const QString kOther = QStringLiteral("Select \"X\", b From 其他");
 
-constexpr Engine kEngines[] = {Engine::Sqlite, Engine::Postgres};
-
-// A row of an engine x case table; the engine comes first in its name.
-QTestData &engineRow(Engine engine, const char *name)
-{
-    return QTest::addRow("%s/%s", TestDatabase::engineName(engine), name) << engine;
-}
-
 struct Window : TestWindow {
     using TestWindow::TestWindow;
     CheckListBox *list() const { return form->CheckListBox1; }

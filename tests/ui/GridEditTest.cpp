@@ -30,13 +30,6 @@ namespace {
 const char *const kUpdateLost = "Row cannot be located for updating. Some values may have been changed since it was last read";
 const QString kOrders = QStringLiteral("Select * From 訂單 Order By 訂單編號");
 
-// The engine is the first column of each table.
-void addRowsForEngines(const std::function<void(Engine, const char *)> &rows)
-{
-    for (Engine engine : {Engine::Sqlite, Engine::Postgres})
-        rows(engine, TestDatabase::engineName(engine));
-}
-
 struct Window : TestWindow {
     explicit Window(const TestDatabase &db)
         : TestWindow(db.name())
