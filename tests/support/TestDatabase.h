@@ -21,7 +21,6 @@ public:
     Engine engine() const { return engine_; }
     // What to give the program: a file path or a connection string.
     QString name() const { return name_; }
-    QString path() const { return name_; }
     // Runs SQL on a connection of its own, as another program would.
     void exec(const std::string &sql) const;
     // The first column of the first row of a query, as text ("NULL" for null).

@@ -100,7 +100,7 @@ void WindowTest::startsWithDefaultQuerySelectedAndEnterRunsIt()
 void WindowTest::designNamesPlacesAndTexts()
 {
     TestDatabase db;
-    Window w(db.path());
+    Window w(db.name());
     struct Expect { const char *name; QRect rect; };
     const Expect expected[] = {
         {"Label3", {8, 128, 129, 13}}, {"Label4", {152, 128, 73, 13}}, {"DBGrid1", {8, 152, 673, 185}},
@@ -153,7 +153,7 @@ void WindowTest::repeatedFieldNamesAreNumbered()
 void WindowTest::emptyEditorFocusesThenSays()
 {
     TestDatabase db;
-    Window w(db.path());
+    Window w(db.name());
     w->Memo1->clear();
     w->Button2->setFocus();
     ModalWatcher boxes;
@@ -280,7 +280,7 @@ void WindowTest::ctrlEnterBreaksLineAndQueryRunsAsOne()
 void WindowTest::tabOrderCyclesSkippingDisabledButton()
 {
     TestDatabase db;
-    Window w(db.path());
+    Window w(db.name());
     const QList<QWidget *> forward = {w->CheckListBox1, w->Button1, w->Button2, w->Memo2, w->DBGrid1, w->Memo1};
     for (QWidget *next : forward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -300,7 +300,7 @@ void WindowTest::tabOrderCyclesSkippingDisabledButton()
 void WindowTest::escapingErrorReachesErrorBoxUnchanged()
 {
     TestDatabase db;
-    Window w(db.path());
+    Window w(db.name());
     w.enter(w->Memo1);
     w->BitBtn1->setEnabled(true);
     ModalWatcher boxes;
