@@ -23,10 +23,14 @@ std::string Backend::quoteIdentifier(std::string_view name) const
 
 std::string Backend::placeholder(int) const { return "?"; }
 
-std::string Backend::nullSafeEquals(const std::string &left, const std::string &right) const
+std::string Backend::sameValue(const std::string &column, const ColumnInfo &, const Value &value, bool,
+                               const Bind &bind) const
 {
-    return left + " IS NOT DISTINCT FROM " + right;
+    return value.isNull() ? column + " IS NULL" : column + " = " + bind(value);
 }
+
+bool Backend::userTransactionOpen() const { return false; }
+void Backend::endUserTransaction(bool) { cannotWrite(); }
 
 Affinity Backend::affinity(const ColumnInfo &column) const { return affinityOf(column.declaredType); }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,13 +63,26 @@ public:
     virtual std::string quoteIdentifier(std::string_view name) const;
     // The text of parameter number n, from 1.
     virtual std::string placeholder(int n) const;
-    // A comparison that also holds between two nulls.
-    virtual std::string nullSafeEquals(const std::string &left, const std::string &right) const;
+    // Adds a parameter to the statement being built and gives its text.
+    using Bind = std::function<std::string(const Value &)>;
+    // A condition that holds only where the column stores exactly this value:
+    // the same type and the same bytes, whatever the column's collation or
+    // its type's own equality, so that a value someone else changed to an
+    // "equal" one still counts as changed. A key column gets the engine's
+    // own equality besides, so that the look-up can use the key's index.
+    virtual std::string sameValue(const std::string &column, const ColumnInfo &info, const Value &value, bool key,
+                                  const Bind &bind) const;
     // How a typed text becomes a value of the column.
     virtual Affinity affinity(const ColumnInfo &column) const;
+    // A write's own transaction; inside one the user opened, a savepoint, so
+    // that theirs is neither ended nor broken by ours.
     virtual void beginTransaction();
     virtual void commitTransaction();
     virtual void rollbackTransaction();
+    // A transaction the user opened (BEGIN from the editor) is in progress.
+    virtual bool userTransactionOpen() const;
+    // Commits or rolls back the user's transaction.
+    virtual void endUserTransaction(bool commit);
     // Runs one statement of ours with the values bound in order.
     virtual WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters);
 };

@@ -17,6 +17,9 @@ struct ColumnInfo {
     // The statement reads the origin table more than once (a self-join, a
     // subquery on it): nothing tells which of its rows the value came from.
     bool originAmbiguous = false;
+    // The statement is a compound select (UNION, INTERSECT, EXCEPT), also one
+    // inside a view it reads: its rows may come from any of its selects.
+    bool fromCompound = false;
 
     bool hasOrigin() const { return !originTable.empty() && !originColumn.empty(); }
 };

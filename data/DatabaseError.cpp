@@ -14,6 +14,11 @@ DatabaseError::DatabaseError(const std::string &message)
 {
 }
 
+LockedError::LockedError(const std::string &engineMessage)
+    : DatabaseError("另一位資料庫使用者正鎖住這些資料﹐所以沒有寫入任何變更﹐請稍後再試 (" + trimmed(engineMessage) + ")")
+{
+}
+
 NoRowSetError::NoRowSetError(std::int64_t rowsAffected)
     : DatabaseError("The statement returned no row set"), rowsAffected_(rowsAffected)
 {

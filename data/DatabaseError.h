@@ -12,6 +12,12 @@ public:
     explicit DatabaseError(const std::string &message);
 };
 
+// A write met a lock that another connection holds; nothing was written.
+class LockedError : public DatabaseError {
+public:
+    explicit LockedError(const std::string &engineMessage);
+};
+
 // The statement ran and took effect but produced no row set to open.
 class NoRowSetError : public DatabaseError {
 public:

@@ -1,6 +1,7 @@
 #include "data/PgBackend.h"
 
 #include "data/DatabaseError.h"
+#include "sql/CompoundSelect.h"
 
 #include <libpq-fe.h>
 
@@ -331,6 +332,7 @@ void PgBackend::open()
     }
     PQsetClientEncoding(conn, "UTF8");
     conn_ = conn;
+    configureSession();
 }
 
 void PgBackend::close()
@@ -369,7 +371,13 @@ Execution PgBackend::execute(const std::string &commandText)
         throw DatabaseError("No value given for one or more required parameters");
     std::vector<ValueType> types;
     std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types, keys_);
-    markAmbiguousOrigins(conn_, columns);
+    if (sql::hasCompoundOperator(commandText)) {
+        for (ColumnInfo &c : columns)
+            c.fromCompound = true;
+    } else {
+        markAmbiguousOrigins(conn_, columns);
+    }
+    transactionBeforeRun_ = PQtransactionStatus(conn_);
 
     if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, 0))
         throw DatabaseError(messageOf(conn_));
@@ -424,6 +432,58 @@ Affinity PgBackend::affinity(const ColumnInfo &column) const
     return Affinity::Numeric; // the server converts the text exactly: numeric, dates, boolean …
 }
 
+// Floats as the server writes them must read back exactly, whatever the
+// server's, the role's or a pooler's default for extra_float_digits.
+void PgBackend::configureSession()
+{
+    Result r(PQexec(conn_, "SET extra_float_digits = 3"));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        const std::string message = messageOf(conn_, r.get());
+        close();
+        throw DatabaseError(message);
+    }
+}
+
+// The same type and bytes: floats by their binary form, everything else by
+// the text of the type's own output function (format's %s), compared
+// byte for byte. Neither has a collation or a type's equality to soften it
+// (citext, ICU, interval '1 day' = '24 hours'), and both exist for every
+// type, json and point too.
+std::string PgBackend::sameValue(const std::string &column, const ColumnInfo &info, const Value &value, bool key,
+                                 const Bind &bind) const
+{
+    if (value.isNull())
+        return column + " IS NULL";
+    std::string exact;
+    const std::string p = bind(value);
+    if (value.type == ValueType::Real && info.declaredType == "double precision")
+        exact = "float8send(" + column + ") = float8send(" + p + "::float8)";
+    else if (value.type == ValueType::Real && info.declaredType == "real")
+        exact = "float4send(" + column + ") = float4send(" + p + "::float4)";
+    else if (value.type == ValueType::Real)
+        exact = "format('%s', " + column + ") COLLATE \"C\" = format('%s', " + p + "::float8)";
+    else if (value.type == ValueType::Blob)
+        exact = "format('%s', " + column + ") COLLATE \"C\" = format('%s', " + p + "::bytea)";
+    else
+        exact = "format('%s', " + column + ") COLLATE \"C\" = " + p + "::text";
+    // The key's own equality, with a parameter of the key's type, finds the
+    // row by its index.
+    return key ? "(" + column + " = " + bind(value) + " AND " + exact + ")" : "(" + exact + ")";
+}
+
+bool PgBackend::userTransactionOpen() const
+{
+    if (!conn_)
+        return false;
+    PGTransactionStatusType status = PQtransactionStatus(conn_);
+    // While a result streams in, the state is the one its statement ran in.
+    if (status == PQTRANS_ACTIVE)
+        status = PGTransactionStatusType(transactionBeforeRun_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+void PgBackend::endUserTransaction(bool commit) { run(commit ? "COMMIT" : "ROLLBACK"); }
+
 void PgBackend::run(const char *sqlText)
 {
     if (!isOpen())
@@ -466,8 +526,14 @@ WriteOutcome PgBackend::executeWrite(const std::string &statement, const std::ve
         values.push_back(t ? t->c_str() : nullptr);
     Result r(PQexecParams(conn_, statement.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
     const ExecStatusType status = PQresultStatus(r.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const char *state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+        const std::string code = state ? state : "";
+        // lock_not_available (lock_timeout), deadlock_detected
+        if (code == "55P03" || code == "40P01")
+            throw LockedError(messageOf(conn_, r.get()));
         throw DatabaseError(messageOf(conn_, r.get()));
+    }
     WriteOutcome outcome;
     outcome.rowsAffected = std::atoll(PQcmdTuples(r.get()));
     for (int row = 0; row < PQntuples(r.get()); ++row) {

@@ -26,15 +26,20 @@ public:
     std::vector<std::string> primaryKey(const std::string &schema, const std::string &table) override;
     std::string placeholder(int n) const override;
     Affinity affinity(const ColumnInfo &column) const override;
+    std::string sameValue(const std::string &column, const ColumnInfo &info, const Value &value, bool key,
+                          const Bind &bind) const override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
+    bool userTransactionOpen() const override;
+    void endUserTransaction(bool commit) override;
     WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
 
     PGconn *handle() const { return conn_; }
 
 private:
     void run(const char *sqlText);
+    void configureSession();
 
     std::string conninfo_;
     PGconn *conn_ = nullptr;
@@ -43,6 +48,7 @@ private:
     // rows stream in: the connection is busy until they have all arrived.
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> keys_;
     bool savepoint_ = false; // writing inside a transaction the user opened
+    int transactionBeforeRun_ = 0; // PQtransactionStatus before the last statement was sent
 };
 
 // Whether a database name given to the program names a PostgreSQL server.

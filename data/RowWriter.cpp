@@ -87,10 +87,12 @@ void RowWriter::where(Statement &s, const BaseTable &table, const std::vector<in
     for (int f : fields)
         if (std::find(criteria.begin(), criteria.end(), f) == criteria.end())
             criteria.push_back(f);
+    const Backend::Bind bind = [&](const Value &v) { return s.bind(backend_, v); };
     s.text += " WHERE ";
     for (std::size_t i = 0; i < criteria.size(); ++i) {
-        const int f = criteria[i];
-        s.text += (i ? " AND " : "") + backend_.nullSafeEquals(column(f), s.bind(backend_, original[std::size_t(f)]));
+        const auto f = std::size_t(criteria[i]);
+        const bool key = i < table.keyFields.size();
+        s.text += (i ? " AND " : "") + backend_.sameValue(column(int(f)), columns_[f], original[f], key, bind);
     }
 }
 

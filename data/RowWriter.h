@@ -12,9 +12,11 @@ namespace data {
 class Backend;
 
 // Writes one row of a result back to its base tables: each write is one
-// transaction, rolled back whole on any failure. Rows are located by their
-// key and by the values they had when read (optimistic locking), so a row
-// someone else changed in between is reported, never overwritten.
+// transaction, rolled back whole on any failure. An update finds its row by
+// the key and the changed columns as they were read, a delete by every
+// column read from the table; each compared exactly (same type, same bytes).
+// So a change someone else made to those columns in between is reported,
+// never overwritten or deleted (optimistic locking).
 class RowWriter {
 public:
     RowWriter(Backend &backend, const std::vector<ColumnInfo> &columns, const Writability &writability);

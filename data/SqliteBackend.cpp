@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "sql/ColonParameters.h"
+#include "sql/CompoundSelect.h"
 
 #include <sqlite3.h>
 
@@ -15,6 +16,27 @@ namespace data {
 namespace {
 
 std::string errorOf(sqlite3 *db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+// The engine's error as an exception; a lock another connection holds is
+// told apart, since the user can simply try again.
+[[noreturn]] void fail(sqlite3 *db)
+{
+    const int code = db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_NOMEM;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw LockedError(errorOf(db));
+    throw DatabaseError(errorOf(db));
+}
+
+std::string quoted(std::string_view name)
+{
+    std::string q = "\"";
+    for (char c : name) {
+        if (c == '"')
+            q += '"';
+        q += c;
+    }
+    return q + '"';
+}
 
 std::string upper(std::string s)
 {
@@ -31,7 +53,7 @@ Statement prepare(sqlite3 *db, const std::string &sqlText)
 {
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, sqlText.c_str(), int(sqlText.size()), &raw, nullptr) != SQLITE_OK)
-        throw DatabaseError(errorOf(db));
+        fail(db);
     return Statement(raw);
 }
 
@@ -147,7 +169,7 @@ std::map<TableName, int> tableReads(sqlite3 *db, sqlite3_stmt *stmt)
         const auto schema = schemas.find(root.first);
         if (schema == schemas.end())
             continue;
-        const std::string sqlText = "SELECT name FROM \"" + schema->second + "\".sqlite_schema WHERE type = 'table' AND rootpage = ?1";
+        const std::string sqlText = "SELECT name FROM " + quoted(schema->second) + ".sqlite_schema WHERE type = 'table' AND rootpage = ?1";
         if (sqlite3_prepare_v2(db, sqlText.c_str(), -1, &raw, nullptr) != SQLITE_OK)
             throw DatabaseError(errorOf(db));
         Statement lookup(raw);
@@ -158,7 +180,43 @@ std::map<TableName, int> tableReads(sqlite3 *db, sqlite3_stmt *stmt)
     return reads;
 }
 
-std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt)
+using ViewNames = std::set<std::string>;
+
+// Notes each view whose columns the statement reads while it is prepared.
+int noteViews(void *views, int action, const char *, const char *, const char *, const char *innermost)
+{
+    if (action == SQLITE_READ && innermost)
+        static_cast<ViewNames *>(views)->insert(innermost);
+    return SQLITE_OK;
+}
+
+// Whether the statement, or a view it reads, is a compound select.
+bool readsCompound(sqlite3 *db, sqlite3_stmt *stmt, const ViewNames &views)
+{
+    const char *text = sqlite3_sql(stmt);
+    if (text && sql::hasCompoundOperator(text))
+        return true;
+    if (views.empty())
+        return false;
+    std::vector<std::string> schemas;
+    {
+        Statement list = prepare(db, "SELECT name FROM pragma_database_list");
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            schemas.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0)));
+    }
+    for (const std::string &schema : schemas) {
+        Statement definitions = prepare(db, "SELECT name, sql FROM " + quoted(schema) + ".sqlite_schema WHERE type = 'view'");
+        while (sqlite3_step(definitions.get()) == SQLITE_ROW) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(definitions.get(), 0));
+            const auto *definition = reinterpret_cast<const char *>(sqlite3_column_text(definitions.get(), 1));
+            if (name && definition && views.count(name) && sql::hasCompoundOperator(definition))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt, const ViewNames &views)
 {
     std::map<std::pair<std::string, std::string>, TableKey> keys;
     std::vector<ColumnInfo> columns;
@@ -193,6 +251,11 @@ std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt)
         columns.push_back(std::move(c));
     }
     if (std::any_of(columns.begin(), columns.end(), [](const ColumnInfo &c) { return c.hasOrigin(); })) {
+        if (readsCompound(db, stmt, views)) {
+            for (ColumnInfo &c : columns)
+                c.fromCompound = true;
+            return columns;
+        }
         const std::map<TableName, int> reads = tableReads(db, stmt);
         for (ColumnInfo &c : columns) {
             const auto it = reads.find({c.originDatabase, c.originTable});
@@ -204,10 +267,10 @@ std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt)
 
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(sqlite3 *db, Statement stmt, bool wal)
+    SqliteCursor(sqlite3 *db, Statement stmt, bool wal, const ViewNames &views)
         : db_(db), stmt_(std::move(stmt)), wal_(wal)
     {
-        columns_ = describeColumns(db_, stmt_.get());
+        columns_ = describeColumns(db_, stmt_.get(), views);
         step(); // opening runs the statement: its first error fails the open
     }
 
@@ -345,7 +408,11 @@ Execution SqliteBackend::execute(const std::string &commandText)
     const char *end = begin + commandText.size();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(db_, begin, int(commandText.size()), &raw, &tail) != SQLITE_OK)
+    ViewNames views;
+    sqlite3_set_authorizer(db_, noteViews, &views);
+    const int prepared = sqlite3_prepare_v2(db_, begin, int(commandText.size()), &raw, &tail);
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    if (prepared != SQLITE_OK)
         throw DatabaseError(errorOf(db_));
     Statement stmt(raw);
     if (!stmt)
@@ -376,7 +443,7 @@ Execution SqliteBackend::execute(const std::string &commandText)
         result.rowsAffected = sqlite3_total_changes64(db_) - before;
         return result;
     }
-    result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_);
+    result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, views);
     return result;
 }
 
@@ -388,30 +455,53 @@ std::vector<std::string> SqliteBackend::primaryKey(const std::string &schema, co
 
 std::string SqliteBackend::placeholder(int n) const { return "?" + std::to_string(n); }
 
-std::string SqliteBackend::nullSafeEquals(const std::string &left, const std::string &right) const
+// BINARY and the storage class: NOCASE or RTRIM would take 'ABC' for 'abc'
+// and 'a  ' for 'a', and the engine's numbers take 1.0 for 1.
+std::string SqliteBackend::sameValue(const std::string &column, const ColumnInfo &, const Value &value, bool key,
+                                     const Bind &bind) const
 {
-    return left + " IS " + right;
+    if (value.isNull())
+        return column + " IS NULL";
+    const std::string p = bind(value);
+    const std::string exact = column + " = " + p + " COLLATE BINARY AND typeof(" + column + ") = typeof(" + p + ")";
+    return key ? "(" + column + " = " + p + " AND " + exact + ")" : "(" + exact + ")";
 }
 
 void SqliteBackend::run(const char *sqlText)
 {
     requireOpen();
     if (sqlite3_exec(db_, sqlText, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DatabaseError(errorOf(db_));
+        fail(db_);
 }
 
 // Immediate: the write lock is taken at once, or the engine's busy message
 // comes before anything is written.
-void SqliteBackend::beginTransaction() { run("BEGIN IMMEDIATE"); }
+void SqliteBackend::beginTransaction()
+{
+    requireOpen();
+    savepoint_ = !sqlite3_get_autocommit(db_);
+    run(savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN IMMEDIATE");
+}
 
-void SqliteBackend::commitTransaction() { run("COMMIT"); }
+void SqliteBackend::commitTransaction() { run(savepoint_ ? "RELEASE orderquery_write" : "COMMIT"); }
 
 void SqliteBackend::rollbackTransaction()
 {
-    // Some failures end the transaction themselves; then there is nothing to undo.
-    if (db_ && !sqlite3_get_autocommit(db_))
+    // Some failures end the transaction themselves, the user's too; then
+    // there is nothing to undo.
+    if (!db_ || sqlite3_get_autocommit(db_))
+        return;
+    if (savepoint_) {
+        run("ROLLBACK TO orderquery_write");
+        run("RELEASE orderquery_write");
+    } else {
         run("ROLLBACK");
+    }
 }
+
+bool SqliteBackend::userTransactionOpen() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+void SqliteBackend::endUserTransaction(bool commit) { run(commit ? "COMMIT" : "ROLLBACK"); }
 
 WriteOutcome SqliteBackend::executeWrite(const std::string &statement, const std::vector<Value> &parameters)
 {
@@ -430,7 +520,7 @@ WriteOutcome SqliteBackend::executeWrite(const std::string &statement, const std
         outcome.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
-        throw DatabaseError(errorOf(db_));
+        fail(db_);
     outcome.rowsAffected = sqlite3_changes64(db_);
     return outcome;
 }

@@ -18,10 +18,13 @@ public:
 
     std::vector<std::string> primaryKey(const std::string &schema, const std::string &table) override;
     std::string placeholder(int n) const override;
-    std::string nullSafeEquals(const std::string &left, const std::string &right) const override;
+    std::string sameValue(const std::string &column, const ColumnInfo &info, const Value &value, bool key,
+                          const Bind &bind) const override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
+    bool userTransactionOpen() const override;
+    void endUserTransaction(bool commit) override;
     WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
 
     sqlite3 *handle() const { return db_; }
@@ -33,6 +36,7 @@ private:
     std::string path_;
     sqlite3 *db_ = nullptr;
     bool walMode_ = false;
+    bool savepoint_ = false; // writing inside a transaction the user opened
 };
 
 } // namespace data

@@ -26,6 +26,11 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, Backend &bac
     const int n = int(columns.size());
     w.tableOf_.assign(std::size_t(n), -1);
     w.editable_.assign(std::size_t(n), false);
+    if (std::any_of(columns.begin(), columns.end(), [](const ColumnInfo &c) { return c.fromCompound; })) {
+        w.resultReadOnlyReason_ = "這是複合查詢 (UNION、INTERSECT、EXCEPT) 的結果﹐無法分辨每一筆資料來自哪個資料表﹐所以不能修改";
+        w.insertRefusal_ = w.deleteRefusal_ = w.resultReadOnlyReason_;
+        return w;
+    }
 
     using TableName = std::pair<std::string, std::string>;
     std::map<TableName, std::map<std::string, std::vector<int>>> fieldsOf; // table -> origin column -> fields

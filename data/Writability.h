@@ -41,6 +41,9 @@ public:
     const std::string &insertRefusal() const { return insertRefusal_; }
     int deleteTable() const { return deleteTable_; }
     const std::string &deleteRefusal() const { return deleteRefusal_; }
+    // Why no column of the result takes changes, when that is the result's
+    // own shape rather than each column's; empty otherwise.
+    const std::string &resultReadOnlyReason() const { return resultReadOnlyReason_; }
 
 private:
     std::vector<BaseTable> tables_;
@@ -50,6 +53,7 @@ private:
     std::string insertRefusal_ = "This result takes no new rows";
     int deleteTable_ = -1;
     std::string deleteRefusal_ = "Rows of this result cannot be deleted";
+    std::string resultReadOnlyReason_;
 };
 
 } // namespace data
