@@ -6,6 +6,8 @@
 #include "data/RowWriter.h"
 #include "data/ValueConversion.h"
 
+#include <QLocale>
+
 #include <functional>
 #include <stdexcept>
 
@@ -80,6 +82,9 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
             if (typed != edit_.typed.end())
                 return typed->second;
         }
+        // The editor starts from the exact value, not its rounded display.
+        if (role == Qt::EditRole && cell.type == ValueType::Real)
+            return QString::number(cell.real, 'g', QLocale::FloatingPointShortest);
         return displayText(cell);
     case Qt::TextAlignmentRole:
         if (cell.type == ValueType::Integer || cell.type == ValueType::Real)
@@ -191,6 +196,19 @@ Result &DataSource::openResult() const
     return *result;
 }
 
+bool DataSource::makesStoredValue(const QString &text, int column, const CellView &stored) const
+{
+    const Result &result = openResult();
+    try {
+        const Value typed = valueFromText(text.toStdString(),
+                                          query_->connection()->backend().affinity(result.columns()[std::size_t(column)]),
+                                          query_->fieldName(column).toStdString());
+        return typed == stored.toValue();
+    } catch (const ConversionError &) {
+        return false; // reported when the row is posted
+    }
+}
+
 DataSource::RowState DataSource::rowState(int row) const
 {
     return row >= 0 && row == edit_.row ? edit_.state : RowState::Browse;
@@ -231,11 +249,11 @@ bool DataSource::setData(const QModelIndex &index, const QVariant &value, int ro
         return false;
     if (!beginEdit(index.row()))
         return false;
-    // Closing the cell editor over the text it showed is no change: a NULL
-    // would otherwise become '' and a REAL be rounded to its display.
+    // A text that makes the value stored is no change; any other value is,
+    // also one whose display looks the same (a REAL shown rounded).
     const QString text = value.toString();
     const CellView cell = result->rows().cell(std::size_t(index.row()), std::size_t(index.column()));
-    if (text == displayText(cell))
+    if (makesStoredValue(text, index.column(), cell))
         edit_.typed.erase(index.column());
     else
         edit_.typed[index.column()] = text;

@@ -12,6 +12,7 @@
 namespace data {
 
 class Query;
+struct CellView;
 class Result;
 
 // Links a query to the grid: the open result as a table model, rows read in
@@ -88,6 +89,7 @@ private:
     void readRows(const std::function<void(Result &)> &read, Announce when = Announce::Now);
     void announceRows();
     Result &openResult() const;
+    bool makesStoredValue(const QString &text, int column, const CellView &stored) const;
     void readAll();
     void finishEditing();
     void removeShownRow(int row);

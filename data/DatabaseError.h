@@ -18,6 +18,13 @@ public:
     explicit LockedError(const std::string &engineMessage);
 };
 
+// The row to write is no longer there as it was read: someone else changed
+// or deleted it in between. Nothing was written.
+class RowChangedError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The statement ran and took effect but produced no row set to open.
 class NoRowSetError : public DatabaseError {
 public:

@@ -43,7 +43,7 @@ void inTransaction(Backend &backend, Write write)
 void requireOneRow(std::int64_t affected, const char *lost, const BaseTable &table)
 {
     if (affected == 0)
-        throw DatabaseError(lost);
+        throw RowChangedError(lost);
     if (affected != 1)
         throw DatabaseError("The key of " + table.name + " matches " + std::to_string(affected) +
                             " rows; nothing was written");

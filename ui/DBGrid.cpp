@@ -107,6 +107,15 @@ public:
         return editor;
     }
 
+    // Closing the editor over the text it was given is no change: a NULL
+    // would otherwise become ''. What the user typed goes to the row.
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 
 namespace ui {
@@ -10,19 +11,20 @@ namespace {
 
 // Shows a box modally; afterwards the window that was active is active again,
 // with the focus on the control that had it.
-void runModal(QMessageBox &box)
+int runModal(QMessageBox &box, QMessageBox::StandardButton defaultAndEscape = QMessageBox::Ok)
 {
     const QPointer<QWidget> window = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
     box.setWindowModality(Qt::ApplicationModal);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
+    box.setDefaultButton(defaultAndEscape);
+    box.setEscapeButton(defaultAndEscape);
+    const int answer = box.exec();
     if (window) {
         window->activateWindow();
         if (focus)
             focus->setFocus();
     }
+    return answer;
 }
 
 } // namespace
@@ -41,6 +43,24 @@ void showError(const QString &message)
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
     runModal(box);
+}
+
+OpenTransactionAnswer askAboutOpenTransaction()
+{
+    QMessageBox box(QMessageBox::Question, applicationTitle(),
+                    QStringLiteral("您以 BEGIN 開始的交易還沒有結束。\n"
+                                   "要提交 (COMMIT) 其中的變更﹐還是復原 (ROLLBACK) 它們﹖"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setObjectName(QStringLiteral("OpenTransactionBox"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("提交"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("復原"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("返回"));
+    // Going back loses nothing, so it is what Enter and Esc do.
+    switch (runModal(box, QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return OpenTransactionAnswer::Commit;
+    case QMessageBox::No: return OpenTransactionAnswer::RollBack;
+    default: return OpenTransactionAnswer::Stay;
+    }
 }
 
 QString errorBoxText(const QString &message)

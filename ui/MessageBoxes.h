@@ -12,6 +12,10 @@ void showInformation(const QString &text);
 // The box for an error that escaped an event handler: stop icon, one OK.
 void showError(const QString &message);
 
+// What to do with a transaction the user opened, asked as the window closes.
+enum class OpenTransactionAnswer { Commit, RollBack, Stay };
+OpenTransactionAnswer askAboutOpenTransaction();
+
 // The error box's text: a "." is added unless the message is empty or ends in
 // a character at or below '.' (a blank, '!', ')', ',', '-', '.' and the like).
 QString errorBoxText(const QString &message);

@@ -73,11 +73,31 @@ bool TForm1::event(QEvent *e)
 // Closing posts the row being edited; a failed write keeps the window open.
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (!DBGrid1->postEditing()) {
+    if (!DBGrid1->postEditing() || !endUserTransaction()) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+}
+
+// A transaction the user opened is neither committed nor dropped without
+// their word; false keeps the window open.
+bool TForm1::endUserTransaction()
+{
+    if (!ADOConnection1->connected() || !ADOConnection1->backend().userTransactionOpen())
+        return true;
+    const ui::OpenTransactionAnswer answer = ui::askAboutOpenTransaction();
+    if (answer == ui::OpenTransactionAnswer::Stay)
+        return false;
+    try {
+        // An unfinished read would keep the connection busy.
+        ADOQuery1->close();
+        ADOConnection1->backend().endUserTransaction(answer == ui::OpenTransactionAnswer::Commit);
+    } catch (const data::DatabaseError &e) {
+        ui::showError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
 }
 
 // Button1 is drawn as the default button unless another button has the focus.

@@ -60,6 +60,7 @@ private:
 
     void rebuildColumns();
     void focusChanged(QWidget *now);
+    bool endUserTransaction();
 
     QScrollArea *scrollArea_;
     QWidget *client_;
