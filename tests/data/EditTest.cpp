@@ -6,6 +6,8 @@
 #include "tests/support/QuerySession.h"
 
 #include <QSignalSpy>
+
+#include <sqlite3.h>
 #include <QTest>
 
 #include <functional>
@@ -41,6 +43,7 @@ INSERT INTO "怪""表" VALUES ('x', 'y');
 CREATE TABLE 測量 (值 {real} PRIMARY KEY, 註 TEXT, 讀數 {real});
 INSERT INTO 測量 SELECT x, 'a', x FROM (SELECT CAST(0.1 AS {real}) + CAST(0.2 AS {real}) AS x) t;
 INSERT INTO 測量 VALUES (0.3, 'b', 0.3);
+CREATE VIEW 全部 AS SELECT 訂單編號, 數量 FROM 訂單 UNION ALL SELECT 產品編號, 1 FROM 產品;
 CREATE VIEW 金額 AS SELECT o.訂單編號, o.數量 * p.單價 AS 金額 FROM 訂單 o JOIN 產品 p ON p.產品編號 = o.產品編號;
 )";
     if (engine == Engine::Postgres)
@@ -115,6 +118,14 @@ private slots:
     void oneRowAtATime();
     void writeWaitsForTheReadAndKeepsPlace_data();
     void writeWaitsForTheReadAndKeepsPlace();
+    void compoundRowsGoNowhere_data() { addEngineRows(); }
+    void compoundRowsGoNowhere();
+    void writesInsideTheUsersTransaction_data() { addEngineRows(); }
+    void writesInsideTheUsersTransaction();
+    void lockedWriteSaysSoAndKeepsTheRow();
+    void attachedDatabaseWithQuotesInItsName();
+    void typedValueComparedWithStoredValue_data() { addEngineRows(); }
+    void typedValueComparedWithStoredValue();
 };
 
 void EditTest::whatCanBeChanged_data()
@@ -151,6 +162,12 @@ void EditTest::whatCanBeChanged_data()
         row("no primary key", "Select * From 日誌", "-", false, false);
         row("generated column", "Select * From 計算", "-e-", true, true);
         row("constants", "Select 1, 'a'", "--", false, false);
+        // A row of a compound select may come from any of its selects.
+        row("union all", "Select 訂單編號, 數量 From 訂單 Where 訂單編號 = 1001 Union All "
+            "Select 產品編號, 1 From 產品", "--", false, false);
+        row("union in a subquery", "Select * From (Select 訂單編號, 數量 From 訂單 Except "
+            "Select 產品編號, 1 From 產品) t", "--", false, false);
+        row("view of a union", "Select * From 全部", "--", false, false);
     }
 }
 
@@ -692,6 +709,123 @@ void EditTest::writeWaitsForTheReadAndKeepsPlace()
     QCOMPARE(s.cell(9999, 0), QString("k10000"));
     QCOMPARE(reset.count(), 0);
     QCOMPARE(db->scalar("SELECT 值 FROM 鍵表 WHERE 鍵 = 'zzzz'"), QString("6"));
+}
+
+// Rows of both tables share keys: a write must not reach a's row for b's.
+void EditTest::compoundRowsGoNowhere()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine, "CREATE TABLE a (id INTEGER PRIMARY KEY, v TEXT); CREATE TABLE b (id INTEGER PRIMARY KEY, v TEXT);"
+                            "INSERT INTO a VALUES (1, 'a1'); INSERT INTO b VALUES (1, 'b1');");
+    QuerySession s(db);
+    s.run("Select id, v, 'a' From a Where id = 1 Union All Select id, v, 'b' From b");
+    QCOMPARE(s.source.rowCount(), 2);
+    QVERIFY(!s.type(1, 1, "x"));
+    const QString refusal = failureOf([&] { s.source.deleteRecord(1); });
+    QVERIFY2(refusal.contains("UNION"), qPrintable(refusal));
+    QVERIFY(!failureOf([&] { s.source.appendRecord(); }).isEmpty());
+    QCOMPARE(db.scalar("SELECT (SELECT v FROM a) || (SELECT v FROM b)"), QString("a1b1"));
+}
+
+// A grid write inside the user's own transaction neither ends nor breaks it:
+// it goes or stays with the user's COMMIT or ROLLBACK, and a failed one
+// leaves the user's earlier work in place.
+void EditTest::writesInsideTheUsersTransaction()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine, script(engine));
+    QuerySession s(db);
+    const auto statement = [&](const QString &sql) {
+        try {
+            s.run(sql);
+        } catch (const NoRowSetError &) {
+        }
+    };
+    statement("BEGIN");
+    QVERIFY(s.connection.backend().userTransactionOpen());
+    statement("Update 訂單 Set 數量 = 99 Where 訂單編號 = 1003");
+    s.run(kOrders);
+    QVERIFY(s.type(0, 3, "7"));
+    s.source.post();
+    QVERIFY(s.type(1, 3, "")); // NOT NULL
+    QVERIFY(!failureOf([&] { s.source.post(); }).isEmpty());
+    s.source.cancel();
+    QVERIFY(s.connection.backend().userTransactionOpen());
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("5")); // not committed yet
+    s.query.close();
+    s.connection.backend().endUserTransaction(true);
+    QVERIFY(!s.connection.backend().userTransactionOpen());
+    QCOMPARE(db.scalar("SELECT (SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001) || ',' || "
+                       "(SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1002) || ',' || "
+                       "(SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1003)"),
+             QString("7,10,99"));
+
+    statement("BEGIN");
+    s.run(kOrders);
+    QVERIFY(s.type(0, 3, "1"));
+    s.source.post();
+    s.query.close();
+    s.connection.backend().endUserTransaction(false);
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("7"));
+}
+
+void EditTest::lockedWriteSaysSoAndKeepsTheRow()
+{
+    TestDatabase db(script(Engine::Sqlite));
+    QuerySession s(db);
+    s.run(kOrders);
+    QVERIFY(s.type(0, 3, "8"));
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(db.name().toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QString message;
+    try {
+        s.source.post();
+    } catch (const LockedError &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(message.startsWith("另一位資料庫使用者正鎖住這些資料"), qPrintable(message));
+    QCOMPARE(s.source.rowState(0), RowState::Edit);
+    QCOMPARE(s.cell(0, 3), QString("8"));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    s.source.post();
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("8"));
+}
+
+void EditTest::attachedDatabaseWithQuotesInItsName()
+{
+    TestDatabase main(script(Engine::Sqlite));
+    TestDatabase attached("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'a');");
+    QuerySession s(main);
+    QString path = attached.name();
+    try {
+        s.run("Attach '" + path.replace("'", "''") + "' As \"it's \"\"x\"\" [y]\"");
+    } catch (const NoRowSetError &) {
+    }
+    s.run("Select * From \"it's \"\"x\"\" [y]\".t");
+    QCOMPARE(s.cell(0, 1), QString("a"));
+    QVERIFY(s.type(0, 1, "b"));
+    s.source.post();
+    QCOMPARE(attached.scalar("SELECT v FROM t"), QString("b"));
+}
+
+// 0.1 + 0.2 shows as 0.3; typing 0.3 over it is a change all the same.
+void EditTest::typedValueComparedWithStoredValue()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine, script(engine));
+    QuerySession s(db);
+    s.run("Select 值, 註, 讀數 From 測量 Order By 註");
+    QCOMPARE(s.cell(0, 2), QString("0.3"));
+    QVERIFY(s.type(0, 2, "0.3"));
+    QVERIFY(s.source.isModified());
+    s.source.post();
+    QCOMPARE(db.scalar("SELECT count(*) FROM 測量 WHERE 讀數 = CAST(0.3 AS DOUBLE PRECISION)"), QString("2"));
+    // The exact value typed again is no change.
+    QVERIFY(s.type(1, 2, "0.3"));
+    QVERIFY(!s.source.isModified());
+    s.source.cancel();
 }
 
 QTEST_GUILESS_MAIN(EditTest)

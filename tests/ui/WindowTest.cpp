@@ -65,6 +65,8 @@ private slots:
     void ctrlEnterBreaksLineAndQueryRunsAsOne();
     void tabOrderCyclesSkippingDisabledButton();
     void escapingErrorReachesErrorBoxUnchanged();
+    void closingAsksAboutTheUsersTransaction_data();
+    void closingAsksAboutTheUsersTransaction();
 };
 
 void WindowTest::startsWithDefaultQuerySelectedAndEnterRunsIt()
@@ -308,6 +310,44 @@ void WindowTest::escapingErrorReachesErrorBoxUnchanged()
     QCOMPARE(boxes.texts(), QStringList({"List index out of bounds (-1)"}));
     QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
     QCOMPARE(w.entries().first(), QString("訂單編號+")); // nothing changed
+}
+
+
+void WindowTest::closingAsksAboutTheUsersTransaction_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>("commit");
+    for (const TestDatabase::Engine e : kEngines) {
+        engineRow(e, "commit") << true;
+        engineRow(e, "roll back") << false;
+    }
+}
+
+void WindowTest::closingAsksAboutTheUsersTransaction()
+{
+    TEST_ENGINE();
+    QFETCH(bool, commit);
+    TestDatabase db(engine);
+    Window w(db.name());
+    ModalWatcher boxes;
+    w.run("Begin");
+    w.run("Update 計數 Set 數量 = 0");
+    w.run("Select * From 計數");
+    QCOMPARE(boxes.texts().size(), 2);
+
+    // Going back keeps the window and the transaction as they were.
+    boxes.answerWith(QMessageBox::Cancel);
+    QVERIFY(!w->close());
+    QCOMPARE(boxes.seen.size(), 3);
+    QCOMPARE(boxes.seen.last().title, ui::applicationTitle());
+    QVERIFY(boxes.seen.last().text.contains("COMMIT"));
+    QVERIFY(w->ADOQuery1->isOpen());
+    QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("30"));
+
+    boxes.answerWith(commit ? QMessageBox::Yes : QMessageBox::No);
+    QVERIFY(w->close());
+    QCOMPARE(boxes.seen.size(), 4);
+    QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString(commit ? "0" : "30"));
 }
 
 int main(int argc, char **argv)
