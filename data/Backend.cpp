@@ -8,8 +8,6 @@ namespace {
 [[noreturn]] void cannotWrite() { throw DatabaseError("This database engine cannot write rows back"); }
 } // namespace
 
-std::vector<std::string> Backend::primaryKey(const std::string &, const std::string &) { return {}; }
-
 std::string Backend::quoteIdentifier(std::string_view name) const
 {
     std::string quoted = "\"";

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/ColumnInfo.h"
 #include "data/RowStore.h"
+#include "data/TableKeys.h"
 #include "data/ValueConversion.h"
 
 #include <cstddef>
@@ -19,6 +20,8 @@ class Cursor {
 public:
     virtual ~Cursor() = default;
     virtual const std::vector<ColumnInfo> &columns() const = 0;
+    // The key of each base table that columns() come from.
+    virtual const TableKeys &originKeys() const = 0;
     // Appends up to maxRows further rows to store; returns how many it appended.
     virtual std::size_t fetch(RowStore &store, std::size_t maxRows) = 0;
     virtual bool atEnd() const = 0;
@@ -54,12 +57,8 @@ public:
 
     // Writing rows back. The statements are put together elsewhere from the
     // pieces below, the same for every engine. The defaults are standard SQL;
-    // an engine that does not override primaryKey knows no keys, so every
-    // result it gives is read-only and the rest is never reached.
-
-    // Key columns of a base table in key order, empty when it has none. Runs
-    // while the result's cursor may still be reading.
-    virtual std::vector<std::string> primaryKey(const std::string &schema, const std::string &table);
+    // an engine whose cursors know no keys gives read-only results only, and
+    // the rest is never reached.
     virtual std::string quoteIdentifier(std::string_view name) const;
     // The text of parameter number n, from 1.
     virtual std::string placeholder(int n) const;

@@ -11,7 +11,6 @@ struct ColumnInfo {
     std::string originDatabase;
     std::string originTable;
     std::string originColumn;
-    bool primaryKey = false;
     bool autoIncrement = false;
     bool notNull = false;
     // The statement reads the origin table more than once (a self-join, a

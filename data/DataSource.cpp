@@ -1,15 +1,10 @@
 #include "data/DataSource.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
 #include "data/Query.h"
-#include "data/RowWriter.h"
-#include "data/ValueConversion.h"
+#include "data/RowEditor.h"
+#include "data/DatabaseError.h"
 
 #include <QLocale>
-
-#include <functional>
-#include <stdexcept>
 
 namespace data {
 
@@ -41,6 +36,12 @@ DataSource::DataSource(Query *query, QObject *parent)
     connect(query_, &Query::resultChanged, this, &DataSource::resultChanged);
 }
 
+RowEditor *DataSource::editor() const
+{
+    Result *result = query_->result();
+    return result ? &result->editor() : nullptr;
+}
+
 void DataSource::resultAboutToChange()
 {
     sliceTimer_.stop();
@@ -49,13 +50,38 @@ void DataSource::resultAboutToChange()
 
 void DataSource::resultChanged()
 {
-    edit_ = {};
     Result *result = query_->result();
     shownRows_ = result ? int(result->rows().rowCount()) : 0;
     announced_.start();
+    if (result)
+        followEditor(result->editor());
     endResetModel();
     if (result && result->blocksWriters())
         readToEnd();
+}
+
+// The editor changes rows only after the views have caught up with the
+// store (rowsRead), so its row numbers are the model's.
+void DataSource::followEditor(RowEditor &editor)
+{
+    connect(&editor, &RowEditor::rowsRead, this, &DataSource::announceRows);
+    connect(&editor, &RowEditor::readFailed, this, &DataSource::readFailed);
+    connect(&editor, &RowEditor::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(&editor, &RowEditor::rowInserted, this, [this] {
+        ++shownRows_;
+        endInsertRows();
+    });
+    connect(&editor, &RowEditor::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(&editor, &RowEditor::rowRemoved, this, [this] {
+        --shownRows_;
+        endRemoveRows();
+    });
+    connect(&editor, &RowEditor::rowChanged, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
+    connect(&editor, &RowEditor::cellChanged, this, [this](int row, int column) {
+        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole, Qt::EditRole});
+    });
+    connect(&editor, &RowEditor::rowStateChanged, this, &DataSource::rowStateChanged);
 }
 
 int DataSource::rowCount(const QModelIndex &parent) const
@@ -77,11 +103,8 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        if (index.row() == edit_.row) {
-            const auto typed = edit_.typed.find(index.column());
-            if (typed != edit_.typed.end())
-                return typed->second;
-        }
+        if (const QString *typed = result->editor().typedText(index.row(), index.column()))
+            return *typed;
         // The editor starts from the exact value, not its rounded display.
         if (role == Qt::EditRole && cell.type == ValueType::Real)
             return QString::number(cell.real, 'g', QLocale::FloatingPointShortest);
@@ -116,7 +139,7 @@ void DataSource::fetchMore(const QModelIndex &parent)
         readRows([](Result &result) { result.fetch(kBatchRows); });
 }
 
-void DataSource::readRows(const std::function<void(Result &)> &read, Announce when)
+void DataSource::readRows(void (*read)(Result &), Announce when)
 {
     Result *result = query_->result();
     if (!result || !result->canFetchMore())
@@ -183,199 +206,17 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const Result *result = query_->result();
-    if (index.isValid() && result && result->writability().editable(index.column()))
+    if (index.isValid() && result && result->editor().canEdit(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
 
-Result &DataSource::openResult() const
-{
-    Result *result = query_->result();
-    if (!result)
-        throw DatabaseError("The query is not open");
-    return *result;
-}
-
-bool DataSource::makesStoredValue(const QString &text, int column, const CellView &stored) const
-{
-    const Result &result = openResult();
-    try {
-        const Value typed = valueFromText(text.toStdString(),
-                                          query_->connection()->backend().affinity(result.columns()[std::size_t(column)]),
-                                          query_->fieldName(column).toStdString());
-        return typed == stored.toValue();
-    } catch (const ConversionError &) {
-        return false; // reported when the row is posted
-    }
-}
-
-DataSource::RowState DataSource::rowState(int row) const
-{
-    return row >= 0 && row == edit_.row ? edit_.state : RowState::Browse;
-}
-
-bool DataSource::canInsert() const
-{
-    const Result *result = query_->result();
-    return result && result->writability().insertTable() >= 0;
-}
-
-bool DataSource::canDelete() const
-{
-    const Result *result = query_->result();
-    return result && result->writability().deleteTable() >= 0;
-}
-
-bool DataSource::beginEdit(int row)
-{
-    Result *result = query_->result();
-    if (!result || row < 0 || row >= shownRows_)
-        return false;
-    if (edit_.row == row)
-        return true;
-    if (edit_.row >= 0 || !result->writability().anyEditable())
-        return false;
-    edit_ = {row, RowState::Edit, result->rows().row(std::size_t(row)), {}};
-    result->setEditing(true);
-    emit rowStateChanged(row);
-    return true;
-}
-
 bool DataSource::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    const Result *result = query_->result();
-    if (role != Qt::EditRole || !result || !index.isValid() || index.row() >= shownRows_ ||
-        !result->writability().editable(index.column()))
+    RowEditor *e = editor();
+    if (role != Qt::EditRole || !e || !index.isValid() || index.row() >= shownRows_)
         return false;
-    if (!beginEdit(index.row()))
-        return false;
-    // A text that makes the value stored is no change; any other value is,
-    // also one whose display looks the same (a REAL shown rounded).
-    const QString text = value.toString();
-    const CellView cell = result->rows().cell(std::size_t(index.row()), std::size_t(index.column()));
-    if (makesStoredValue(text, index.column(), cell))
-        edit_.typed.erase(index.column());
-    else
-        edit_.typed[index.column()] = text;
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    return true;
-}
-
-void DataSource::insertRecord(int at)
-{
-    Result &result = openResult();
-    if (edit_.row >= 0)
-        throw DatabaseError("A row is being edited: post or cancel it first");
-    if (result.writability().insertTable() < 0)
-        throw DatabaseError(result.writability().insertRefusal());
-    if (at < 0 || at > shownRows_)
-        throw std::out_of_range("DataSource::insertRecord");
-    // Rows read later, or read but not shown yet, would otherwise come below the new last row.
-    if (at == shownRows_) {
-        readAll();
-        announceRows();
-        at = shownRows_;
-    }
-    const std::vector<Value> empty(std::size_t(result.fieldCount()));
-    beginInsertRows({}, at, at);
-    result.rows().insertRow(std::size_t(at), empty);
-    ++shownRows_;
-    endInsertRows();
-    edit_ = {at, RowState::Insert, empty, {}};
-    result.setEditing(true);
-    emit rowStateChanged(at);
-}
-
-void DataSource::appendRecord() { insertRecord(shownRows_); }
-
-void DataSource::finishEditing()
-{
-    edit_ = {};
-    if (Result *result = query_->result())
-        result->setEditing(false);
-}
-
-void DataSource::removeShownRow(int row)
-{
-    beginRemoveRows({}, row, row);
-    openResult().rows().removeRow(std::size_t(row));
-    --shownRows_;
-    endRemoveRows();
-}
-
-// A write waits for the read: the unfinished statement must not see our own
-// change (a changed key would meet the row again), nor hold the connection.
-void DataSource::readAll()
-{
-    readRows([](Result &result) {
-        while (result.canFetchMore())
-            result.fetch(kBatchRows);
-    });
-}
-
-void DataSource::post()
-{
-    if (edit_.row < 0)
-        return;
-    Result &result = openResult();
-    const int row = edit_.row;
-    if (edit_.typed.empty()) {
-        const bool fresh = edit_.state == RowState::Insert;
-        finishEditing();
-        if (fresh)
-            removeShownRow(row);
-        emit rowStateChanged(row);
-        return;
-    }
-    Backend &backend = query_->connection()->backend();
-    const auto &columns = result.columns();
-    std::map<int, Value> values;
-    for (const auto &[column, text] : edit_.typed)
-        values[column] = valueFromText(text.toStdString(), backend.affinity(columns[std::size_t(column)]),
-                                       query_->fieldName(column).toStdString());
-    readAll();
-    RowWriter writer(backend, columns, result.writability());
-    const std::vector<Value> stored =
-        edit_.state == RowState::Insert ? writer.insert(values) : writer.update(edit_.original, values);
-    result.rows().replaceRow(std::size_t(row), stored);
-    finishEditing();
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    emit rowStateChanged(row);
-}
-
-void DataSource::cancel()
-{
-    if (edit_.row < 0)
-        return;
-    const int row = edit_.row;
-    const bool fresh = edit_.state == RowState::Insert;
-    finishEditing();
-    if (fresh)
-        removeShownRow(row);
-    else
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    emit rowStateChanged(row);
-}
-
-void DataSource::deleteRecord(int row)
-{
-    Result &result = openResult();
-    if (row < 0 || row >= shownRows_)
-        throw std::out_of_range("DataSource::deleteRecord");
-    if (edit_.row >= 0 && edit_.row != row)
-        throw DatabaseError("A row is being edited: post or cancel it first");
-    if (edit_.row == row && edit_.state == RowState::Insert) {
-        cancel();
-        return;
-    }
-    if (result.writability().deleteTable() < 0)
-        throw DatabaseError(result.writability().deleteRefusal());
-    const std::vector<Value> original = edit_.row == row ? edit_.original : result.rows().row(std::size_t(row));
-    readAll();
-    RowWriter(query_->connection()->backend(), result.columns(), result.writability()).remove(original);
-    if (edit_.row == row)
-        finishEditing();
-    removeShownRow(row);
+    return e->setText(index.row(), index.column(), value.toString());
 }
 
 } // namespace data

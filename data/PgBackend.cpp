@@ -157,10 +157,8 @@ std::map<int, TableColumn> tableColumns(PGconn *conn, Oid table)
     return columns;
 }
 
-using Keys = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
-
 std::vector<ColumnInfo> describeColumns(PGconn *conn, const PGresult *description, std::vector<ValueType> &types,
-                                        Keys &keys)
+                                        TableKeys &keys)
 {
     std::map<Oid, std::map<int, TableColumn>> tables;
     std::vector<ColumnInfo> columns;
@@ -189,7 +187,6 @@ std::vector<ColumnInfo> describeColumns(PGconn *conn, const PGresult *descriptio
                 c.originColumn = col->second.name;
                 c.declaredType = col->second.type;
                 c.notNull = col->second.notNull;
-                c.primaryKey = col->second.primaryKey;
                 c.autoIncrement = col->second.generated;
             }
         }
@@ -230,8 +227,8 @@ void markAmbiguousOrigins(PGconn *conn, std::vector<ColumnInfo> &columns)
 // not wait for the whole result.
 class PgCursor : public Cursor {
 public:
-    PgCursor(PGconn *conn, std::vector<ColumnInfo> columns, std::vector<ValueType> types)
-        : conn_(conn), columns_(std::move(columns)), types_(std::move(types))
+    PgCursor(PGconn *conn, std::vector<ColumnInfo> columns, TableKeys keys, std::vector<ValueType> types)
+        : conn_(conn), columns_(std::move(columns)), keys_(std::move(keys)), types_(std::move(types))
     {
         next(); // opening runs the statement: its first error fails the open
     }
@@ -250,6 +247,7 @@ public:
     }
 
     const std::vector<ColumnInfo> &columns() const override { return columns_; }
+    const TableKeys &originKeys() const override { return keys_; }
     bool atEnd() const override { return done_; }
     bool blocksWriters() const override { return false; }
 
@@ -285,6 +283,7 @@ private:
 
     PGconn *conn_;
     std::vector<ColumnInfo> columns_;
+    TableKeys keys_;
     std::vector<ValueType> types_;
     Result row_;
     bool done_ = false;
@@ -370,7 +369,10 @@ Execution PgBackend::execute(const std::string &commandText)
     if (PQnparams(description.get()) > 0)
         throw DatabaseError("No value given for one or more required parameters");
     std::vector<ValueType> types;
-    std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types, keys_);
+    // Keys come from the catalog before the rows stream in: the connection
+    // is busy until they have all arrived.
+    TableKeys keys;
+    std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types, keys);
     if (sql::hasCompoundOperator(commandText)) {
         for (ColumnInfo &c : columns)
             c.fromCompound = true;
@@ -384,7 +386,7 @@ Execution PgBackend::execute(const std::string &commandText)
     Execution execution;
     if (!columns.empty()) {
         PQsetSingleRowMode(conn_);
-        execution.cursor = std::make_unique<PgCursor>(conn_, std::move(columns), std::move(types));
+        execution.cursor = std::make_unique<PgCursor>(conn_, std::move(columns), std::move(keys), std::move(types));
         return execution;
     }
     std::string failure;
@@ -407,12 +409,6 @@ Execution PgBackend::execute(const std::string &commandText)
 } // namespace data
 
 namespace data {
-
-std::vector<std::string> PgBackend::primaryKey(const std::string &schema, const std::string &table)
-{
-    const auto it = keys_.find({schema, table});
-    return it == keys_.end() ? std::vector<std::string>{} : it->second;
-}
 
 std::string PgBackend::placeholder(int n) const { return "$" + std::to_string(n); }
 

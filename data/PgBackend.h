@@ -23,7 +23,6 @@ public:
     std::string commandText(std::string_view sqlText) const override;
     Execution execute(const std::string &commandText) override;
 
-    std::vector<std::string> primaryKey(const std::string &schema, const std::string &table) override;
     std::string placeholder(int n) const override;
     Affinity affinity(const ColumnInfo &column) const override;
     std::string sameValue(const std::string &column, const ColumnInfo &info, const Value &value, bool key,
@@ -35,8 +34,6 @@ public:
     void endUserTransaction(bool commit) override;
     WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
 
-    PGconn *handle() const { return conn_; }
-
 private:
     void run(const char *sqlText);
     void configureSession();
@@ -44,9 +41,6 @@ private:
     std::string conninfo_;
     PGconn *conn_ = nullptr;
     bool prepared_ = false; // our statement exists on this connection
-    // Keys of the tables a result read, taken from the catalog before its
-    // rows stream in: the connection is busy until they have all arrived.
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> keys_;
     bool savepoint_ = false; // writing inside a transaction the user opened
     int transactionBeforeRun_ = 0; // PQtransactionStatus before the last statement was sent
 };

@@ -45,8 +45,6 @@ QString Query::sqlText() const
     return text;
 }
 
-QString Query::commandText() const { return commandText_; }
-
 QString Query::fieldName(int index) const
 {
     if (!result_ || index < 0 || index >= result_->fieldCount())
@@ -65,8 +63,7 @@ void Query::open()
     std::vector<std::string> names;
     for (const ColumnInfo &c : execution.cursor->columns())
         names.push_back(c.name);
-    auto result = std::make_unique<Result>(std::move(execution.cursor), uniqueFieldNames(names));
-    result->setWritability(Writability::of(result->columns(), connection_->backend()));
+    auto result = std::make_unique<Result>(std::move(execution.cursor), uniqueFieldNames(names), connection_->backend());
     result->fetch(kFirstBatch);
 
     emit resultAboutToChange();
@@ -79,7 +76,7 @@ void Query::close()
 {
     if (!result_)
         return;
-    if (result_->isEditing())
+    if (!result_->editor().mayClose())
         throw DatabaseError("A row is being edited: post or cancel it before the query closes");
     emit resultAboutToChange();
     result_.reset();

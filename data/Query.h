@@ -22,9 +22,7 @@ public:
     // Changing the SQL lines closes the query and sets the command text anew.
     void clearSql();
     void addSql(const QString &line);
-    const QStringList &sql() const { return sql_; }
-    QString sqlText() const;     // every line followed by CR LF
-    QString commandText() const; // what goes to the database
+    QString sqlText() const; // every line followed by CR LF
 
     void open();
     // Does nothing, and raises nothing, when already closed. Throws

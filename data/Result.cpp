@@ -2,8 +2,9 @@
 
 namespace data {
 
-Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames)
-    : cursor_(std::move(cursor)), fieldNames_(std::move(fieldNames)), rows_(cursor_->columns().size())
+Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Backend &backend)
+    : cursor_(std::move(cursor)), fieldNames_(std::move(fieldNames)), rows_(cursor_->columns().size()),
+      writability_(Writability::of(cursor_->columns(), cursor_->originKeys())), editor_(*this, backend)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Backend.h"
+#include "data/RowEditor.h"
 #include "data/Writability.h"
 
 #include <QStringList>
@@ -9,10 +10,14 @@
 namespace data {
 
 // The rows and fields of an open query. Rows are read from the cursor as they
-// are asked for and kept in the store; the store is the one copy the grid shows.
+// are asked for and kept in the store; the store is the one copy the grid
+// shows. Its rows are edited through its editor, which lives as long as it.
 class Result {
 public:
-    Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames);
+    // Which columns take changes follows from the cursor's columns and keys.
+    Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Backend &backend);
+    Result(const Result &) = delete;
+    Result &operator=(const Result &) = delete;
 
     const std::vector<ColumnInfo> &columns() const { return cursor_->columns(); }
     const QStringList &fieldNames() const { return fieldNames_; }
@@ -28,17 +33,15 @@ public:
     std::size_t fetch(std::size_t maxRows) { return cursor_->fetch(rows_, maxRows); }
 
     const Writability &writability() const { return writability_; }
-    void setWritability(Writability w) { writability_ = std::move(w); }
-    // A row is being edited in the data source: the query must not close.
-    bool isEditing() const { return editing_; }
-    void setEditing(bool editing) { editing_ = editing; }
+    RowEditor &editor() { return editor_; }
+    const RowEditor &editor() const { return editor_; }
 
 private:
     std::unique_ptr<Cursor> cursor_;
     QStringList fieldNames_;
     RowStore rows_;
     Writability writability_;
-    bool editing_ = false;
+    RowEditor editor_;
 };
 
 } // namespace data

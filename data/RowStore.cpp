@@ -224,9 +224,4 @@ void RowStore::removeRow(std::size_t row)
     rows_.erase(rows_.begin() + std::ptrdiff_t(row));
 }
 
-std::size_t RowStore::bytesUsed() const
-{
-    return blockBytes_ + rows_.capacity() * sizeof(rows_[0]);
-}
-
 } // namespace data

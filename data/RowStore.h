@@ -49,7 +49,6 @@ public:
     void removeRow(std::size_t row);
 
     // Bytes held in blocks and row pointers, for the benchmark's figures.
-    std::size_t bytesUsed() const;
 
 private:
     void addValue(const Value &v);

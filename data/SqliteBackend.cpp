@@ -216,7 +216,7 @@ bool readsCompound(sqlite3 *db, sqlite3_stmt *stmt, const ViewNames &views)
     return false;
 }
 
-std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt, const ViewNames &views)
+std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt, const ViewNames &views, TableKeys &originKeys)
 {
     std::map<std::pair<std::string, std::string>, TableKey> keys;
     std::vector<ColumnInfo> columns;
@@ -239,12 +239,13 @@ std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt, const V
             if (sqlite3_table_column_metadata(db, dbName, table, origin, nullptr, nullptr, &notNull,
                                               &primaryKey, &autoinc) == SQLITE_OK) {
                 c.notNull = notNull != 0;
-                c.primaryKey = primaryKey != 0;
                 auto it = keys.find({c.originDatabase, c.originTable});
-                if (it == keys.end())
+                if (it == keys.end()) {
                     it = keys.emplace(std::pair{c.originDatabase, c.originTable},
                                       tableKey(db, c.originDatabase, c.originTable)).first;
-                c.autoIncrement = autoinc != 0 || (c.primaryKey && it->second.rowidAlias) ||
+                    originKeys[it->first] = it->second.columns;
+                }
+                c.autoIncrement = autoinc != 0 || (primaryKey != 0 && it->second.rowidAlias) ||
                                   it->second.generated.count(c.originColumn) > 0;
             }
         }
@@ -270,11 +271,12 @@ public:
     SqliteCursor(sqlite3 *db, Statement stmt, bool wal, const ViewNames &views)
         : db_(db), stmt_(std::move(stmt)), wal_(wal)
     {
-        columns_ = describeColumns(db_, stmt_.get(), views);
+        columns_ = describeColumns(db_, stmt_.get(), views, keys_);
         step(); // opening runs the statement: its first error fails the open
     }
 
     const std::vector<ColumnInfo> &columns() const override { return columns_; }
+    const TableKeys &originKeys() const override { return keys_; }
     bool atEnd() const override { return done_; }
     bool blocksWriters() const override { return !wal_ && !done_; }
 
@@ -329,6 +331,7 @@ private:
     bool wal_;
     bool done_ = false;
     std::vector<ColumnInfo> columns_;
+    TableKeys keys_;
 };
 
 bool onlyBlanks(const char *p, const char *end)
@@ -445,12 +448,6 @@ Execution SqliteBackend::execute(const std::string &commandText)
     }
     result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, views);
     return result;
-}
-
-std::vector<std::string> SqliteBackend::primaryKey(const std::string &schema, const std::string &table)
-{
-    requireOpen();
-    return tableKey(db_, schema, table).columns;
 }
 
 std::string SqliteBackend::placeholder(int n) const { return "?" + std::to_string(n); }

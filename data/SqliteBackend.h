@@ -16,7 +16,6 @@ public:
     std::string commandText(std::string_view sqlText) const override;
     Execution execute(const std::string &commandText) override;
 
-    std::vector<std::string> primaryKey(const std::string &schema, const std::string &table) override;
     std::string placeholder(int n) const override;
     std::string sameValue(const std::string &column, const ColumnInfo &info, const Value &value, bool key,
                           const Bind &bind) const override;
@@ -26,8 +25,6 @@ public:
     bool userTransactionOpen() const override;
     void endUserTransaction(bool commit) override;
     WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
-
-    sqlite3 *handle() const { return db_; }
 
 private:
     void requireOpen() const;

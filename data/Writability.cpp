@@ -1,6 +1,5 @@
 #include "data/Writability.h"
 
-#include "data/Backend.h"
 
 #include <algorithm>
 #include <map>
@@ -20,7 +19,7 @@ std::string tableList(const std::vector<BaseTable> &tables, const std::set<int> 
 
 } // namespace
 
-Writability Writability::of(const std::vector<ColumnInfo> &columns, Backend &backend)
+Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableKeys &keys)
 {
     Writability w;
     const int n = int(columns.size());
@@ -47,7 +46,8 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, Backend &bac
 
     for (const TableName &table : order) {
         const auto &byColumn = fieldsOf[table];
-        BaseTable base{table.first, table.second, backend.primaryKey(table.first, table.second), {}, {}};
+        const auto key = keys.find(table);
+        BaseTable base{table.first, table.second, key == keys.end() ? std::vector<std::string>{} : key->second, {}, {}};
         if (base.keyColumns.empty())
             continue; // nothing locates one of its rows
         bool keyed = true;

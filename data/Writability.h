@@ -1,12 +1,11 @@
 #pragma once
 #include "data/ColumnInfo.h"
+#include "data/TableKeys.h"
 
 #include <string>
 #include <vector>
 
 namespace data {
-
-class Backend;
 
 // A base table that rows of a result can be written to: its whole key is in
 // the result.
@@ -27,8 +26,8 @@ struct BaseTable {
 class Writability {
 public:
     Writability() = default;
-    // Asks the backend for the key of each base table.
-    static Writability of(const std::vector<ColumnInfo> &columns, Backend &backend);
+    // keys: the key columns of each origin table, as the cursor read them.
+    static Writability of(const std::vector<ColumnInfo> &columns, const TableKeys &keys);
 
     bool editable(int column) const;
     bool anyEditable() const;

@@ -1,9 +1,8 @@
 #include "ui/DBGrid.h"
 
 #include "data/DataSource.h"
-#include "data/Query.h"
+#include "data/RowEditor.h"
 #include "ui/GridModel.h"
-#include "ui/MessageBoxes.h"
 #include "ui/RecordIndicator.h"
 
 #include <QApplication>
@@ -11,16 +10,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include <exception>
+#include <map>
 
 namespace {
-constexpr int kCellPadding = 8;
-constexpr int kMaxDefaultWidth = 320;
 
 // The title row: one line of the title font, whatever the titles. Qt's own
 // header measures every title for its height after each added column, which
@@ -167,6 +165,18 @@ DBGrid::DBGrid(QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusMoved);
 }
 
+data::RowEditor *DBGrid::editor() const { return model_ ? model_->source()->editor() : nullptr; }
+
+bool DBGrid::hasRows() const { return model_ && model_->rowCount() > 0; }
+
+bool DBGrid::showsPlaceholderRow() const { return !hasRows(); }
+
+void DBGrid::report(const QString &message) const
+{
+    if (reportError_)
+        reportError_(message);
+}
+
 void DBGrid::setDataSource(data::DataSource *source)
 {
     delete model_;
@@ -175,8 +185,9 @@ void DBGrid::setDataSource(data::DataSource *source)
     QItemSelectionModel *plain = selectionModel();
     setSelectionModel(new Selection(model_, this));
     delete plain;
+    indicator_->setDataSource(source);
     connect(model_, &GridModel::layoutApplied, this, &DBGrid::layoutApplied);
-    connect(model_, &GridModel::rowStateChanged, this, &DBGrid::updateIndicator);
+    connect(source, &data::DataSource::rowStateChanged, this, &DBGrid::updateIndicator);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::updateIndicator);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &DBGrid::updateIndicator);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::updateIndicator);
@@ -185,12 +196,10 @@ void DBGrid::setDataSource(data::DataSource *source)
     layoutApplied();
 }
 
-data::DataSource *DBGrid::source() const { return model_ ? model_->source() : nullptr; }
-
 bool DBGrid::mayLeaveFor(const QModelIndex &target)
 {
-    data::DataSource *s = source();
-    if (!s || !s->isEditing() || !target.isValid() || target.row() == s->editingRow())
+    const data::RowEditor *e = editor();
+    if (!e || !e->isEditing() || !target.isValid() || target.row() == e->editingRow())
         return true;
     // An error box is up over a failed post: the row stays put until it closes.
     if (posting_)
@@ -201,11 +210,11 @@ bool DBGrid::mayLeaveFor(const QModelIndex &target)
 // While a row is being edited, the selection does not go beyond it.
 bool DBGrid::staysInEditRow(const QItemSelection &selection) const
 {
-    const data::DataSource *s = source();
-    if (!s || !s->isEditing())
+    const data::RowEditor *e = editor();
+    if (!e || !e->isEditing())
         return true;
     for (const QItemSelectionRange &range : selection)
-        if (range.top() != s->editingRow() || range.bottom() != s->editingRow())
+        if (range.top() != e->editingRow() || range.bottom() != e->editingRow())
             return false;
     return true;
 }
@@ -223,14 +232,14 @@ void DBGrid::commitEditor()
 bool DBGrid::postEditing()
 {
     commitEditor();
-    data::DataSource *s = source();
-    if (!s || !s->isEditing())
+    data::RowEditor *e = editor();
+    if (!e || !e->isEditing())
         return true;
     const QScopedValueRollback<bool> posting(posting_, true);
     try {
-        s->post();
-    } catch (const std::exception &e) {
-        ui::showError(QString::fromUtf8(e.what()));
+        e->post();
+    } catch (const std::exception &failure) {
+        report(QString::fromUtf8(failure.what()));
         return false;
     }
     return true;
@@ -238,14 +247,14 @@ bool DBGrid::postEditing()
 
 void DBGrid::rowTyped(int row)
 {
-    if (data::DataSource *s = source(); s && model_->hasRows())
-        s->beginEdit(row);
+    if (data::RowEditor *e = editor())
+        e->beginEdit(row);
 }
 
 bool DBGrid::isUntouchedNewRow(int row) const
 {
-    const data::DataSource *s = source();
-    return s && s->editingRow() == row && s->rowState(row) == data::DataSource::RowState::Insert && !s->isModified();
+    const data::RowEditor *e = editor();
+    return e && e->editingRow() == row && e->rowState(row) == data::RowEditor::RowState::Insert && !e->isModified();
 }
 
 int DBGrid::currentColumn() const
@@ -266,97 +275,90 @@ bool DBGrid::goTo(int row, int column)
 
 void DBGrid::keyPressEvent(QKeyEvent *event)
 {
+    static const std::map<QKeySequence, KeyAction> actions = {
+        {QKeySequence(Qt::Key_Return), KeyAction::OpenEditor},
+        {QKeySequence(Qt::Key_Enter), KeyAction::OpenEditor},
+        {QKeySequence(Qt::Key_Escape), KeyAction::CancelRow},
+        {QKeySequence(Qt::Key_Insert), KeyAction::InsertRow},
+        {QKeySequence(Qt::CTRL | Qt::Key_Delete), KeyAction::DeleteRow},
+        {QKeySequence(Qt::Key_Down), KeyAction::DownOrAppend},
+        {QKeySequence(Qt::Key_Tab), KeyAction::TabForward},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Tab), KeyAction::TabBackward},
+        {QKeySequence(Qt::Key_Backtab), KeyAction::TabBackward},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Backtab), KeyAction::TabBackward},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), KeyAction::FirstRow},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), KeyAction::LastRow},
+    };
     const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool plain = modifiers == Qt::NoModifier;
-    const bool ctrl = modifiers == Qt::ControlModifier;
     if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
         goingToEnd_ = false;
-    if (!model_) {
+    // The keypad's Enter and arrows count as the others.
+    const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
+    const auto action = actions.find(pressed);
+    switch (model_ && action != actions.end() ? perform(action->second) : Handled::No) {
+    case Handled::Yes:
+        event->accept();
+        return;
+    case Handled::PassOn:
+        event->ignore();
+        return;
+    case Handled::No:
         QTableView::keyPressEvent(event);
         return;
     }
-    data::DataSource *s = source();
+}
+
+DBGrid::Handled DBGrid::perform(KeyAction action)
+{
+    data::RowEditor *e = editor();
     const QModelIndex current = currentIndex();
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!plain)
-            break;
-        // Enter opens the cell editor here; in the editor it closes it (CellDelegate).
+    switch (action) {
+    case KeyAction::OpenEditor:
+        // In the editor Enter closes it again (CellDelegate).
         if (state() != EditingState && current.flags().testFlag(Qt::ItemIsEditable))
             edit(current);
-        event->accept();
-        return;
-    case Qt::Key_Escape:
+        return Handled::Yes;
+    case KeyAction::CancelRow: {
         // The first Esc closed the cell editor; this one drops the row's changes.
-        if (plain && s && s->isEditing() && state() != EditingState) {
-            const int column = currentColumn();
-            const int row = current.isValid() ? current.row() : 0;
-            s->cancel();
-            if (model_->hasRows())
-                goTo(qMin(row, model_->rowCount() - 1), column);
-            event->accept();
-            return;
-        }
-        break;
-    case Qt::Key_Insert:
-        if (plain) {
-            insertRow();
-            event->accept();
-            return;
-        }
-        break;
-    case Qt::Key_Delete:
-        if (ctrl) {
-            deleteRow();
-            event->accept();
-            return;
-        }
-        break;
-    case Qt::Key_Down:
-        if (plain && (!model_->hasRows() || (current.isValid() && current.row() == model_->rowCount() - 1))) {
-            if (model_->canFetchMore()) {
-                model_->fetchMore();
-                break; // and on down into the rows just read
-            }
-            // A new row left as it is takes no other below it.
-            if (s && s->canInsert() && !isUntouchedNewRow(current.row()))
-                appendRow(currentColumn());
-            event->accept();
-            return;
-        }
-        break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (plain || modifiers == Qt::ShiftModifier) {
-            // Past the grid's first or last cell, Tab moves the focus on.
-            if (tabMove(key == Qt::Key_Tab && plain))
-                event->accept();
-            else
-                event->ignore();
-            return;
-        }
-        break;
-    case Qt::Key_Home:
-        if (ctrl) {
-            if (model_->hasRows())
-                goTo(0, currentColumn());
-            event->accept();
-            return;
-        }
-        break;
-    case Qt::Key_End:
-        if (ctrl) {
-            goToEnd();
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
+        if (!e || !e->isEditing() || state() == EditingState)
+            return Handled::No;
+        const int column = currentColumn();
+        const int row = current.isValid() ? current.row() : 0;
+        e->cancel();
+        if (hasRows())
+            goTo(qMin(row, model_->rowCount() - 1), column);
+        return Handled::Yes;
     }
-    QTableView::keyPressEvent(event);
+    case KeyAction::InsertRow:
+        insertRow();
+        return Handled::Yes;
+    case KeyAction::DeleteRow:
+        deleteRow();
+        return Handled::Yes;
+    case KeyAction::DownOrAppend:
+        if (hasRows() && !(current.isValid() && current.row() == model_->rowCount() - 1))
+            return Handled::No;
+        if (model_->canFetchMore()) {
+            model_->fetchMore();
+            return Handled::No; // and on down into the rows just read
+        }
+        // A new row left as it is takes no other below it.
+        if (e && e->canInsert() && !isUntouchedNewRow(current.row()))
+            appendRow(currentColumn());
+        return Handled::Yes;
+    case KeyAction::TabForward:
+    case KeyAction::TabBackward:
+        // Past the grid's first or last cell, Tab moves the focus on.
+        return tabMove(action == KeyAction::TabForward) ? Handled::Yes : Handled::PassOn;
+    case KeyAction::FirstRow:
+        if (hasRows())
+            goTo(0, currentColumn());
+        return Handled::Yes;
+    case KeyAction::LastRow:
+        goToEnd();
+        return Handled::Yes;
+    }
+    return Handled::No;
 }
 
 // Tab goes along the row and on into the next; past the last cell of the
@@ -367,7 +369,7 @@ bool DBGrid::tabMove(bool forward)
         return false;
     const QHeaderView *header = horizontalHeader();
     const QModelIndex current = currentIndex();
-    const int rows = model_->hasRows() ? model_->rowCount() : 0;
+    const int rows = model_->rowCount();
     auto shownColumn = [&](int fromVisual, int step) {
         for (int v = fromVisual; v >= 0 && v < header->count(); v += step)
             if (!isColumnHidden(header->logicalIndex(v)))
@@ -404,8 +406,8 @@ bool DBGrid::tabMove(bool forward)
         goTo(row + 1, first);
         return true;
     }
-    const data::DataSource *s = source();
-    if (!s || !s->canInsert() || isUntouchedNewRow(row))
+    const data::RowEditor *e = editor();
+    if (!e || !e->canInsert() || isUntouchedNewRow(row))
         return false;
     appendRow(first);
     return true;
@@ -413,20 +415,20 @@ bool DBGrid::tabMove(bool forward)
 
 void DBGrid::insertRow()
 {
-    data::DataSource *s = source();
-    if (!s)
+    data::RowEditor *e = editor();
+    if (!e)
         return;
     const int column = currentColumn();
     const QModelIndex current = currentIndex();
-    const int row = model_->hasRows() && current.isValid() ? current.row() : 0;
+    const int row = current.isValid() ? current.row() : 0;
     if (!postEditing())
         return;
     // Posting may have dropped an untouched new row here; the new one takes its place.
-    const int at = qMin(row, s->rowCount());
+    const int at = qMin(row, model_->rowCount());
     try {
-        s->insertRecord(at);
-    } catch (const std::exception &e) {
-        ui::showError(QString::fromUtf8(e.what()));
+        e->insertRecord(at);
+    } catch (const std::exception &failure) {
+        report(QString::fromUtf8(failure.what()));
         return;
     }
     goTo(at, column);
@@ -434,49 +436,42 @@ void DBGrid::insertRow()
 
 void DBGrid::appendRow(int column)
 {
-    data::DataSource *s = source();
-    if (!s || !postEditing())
+    data::RowEditor *e = editor();
+    if (!e || !postEditing())
         return;
     try {
-        s->appendRecord();
-    } catch (const std::exception &e) {
-        ui::showError(QString::fromUtf8(e.what()));
+        e->appendRecord();
+    } catch (const std::exception &failure) {
+        report(QString::fromUtf8(failure.what()));
         return;
     }
-    goTo(s->rowCount() - 1, column);
+    goTo(model_->rowCount() - 1, column);
 }
 
 void DBGrid::deleteRow()
 {
-    data::DataSource *s = source();
+    data::RowEditor *e = editor();
     const QModelIndex current = currentIndex();
-    if (!s || !model_->hasRows() || !current.isValid())
+    if (!e || !current.isValid())
         return;
     commitEditor();
     const int row = current.row();
     const int column = current.column();
     // A new row is only dropped; anything else needs a table to delete from.
-    const bool fresh = s->rowState(row) == data::DataSource::RowState::Insert;
-    if (!fresh && !s->canDelete()) {
-        const data::Result *result = s->query()->result();
-        ui::showError(result ? QString::fromStdString(result->writability().deleteRefusal())
-                             : QStringLiteral("The query is not open"));
+    const bool fresh = e->rowState(row) == data::RowEditor::RowState::Insert;
+    if (!fresh && !e->canDelete()) {
+        report(e->deleteRefusal());
         return;
     }
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("ConfirmBox"));
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    if (box.exec() != QMessageBox::Ok)
+    if (!confirmDelete_ || !confirmDelete_())
         return;
     try {
-        s->deleteRecord(row);
-    } catch (const std::exception &e) {
-        ui::showError(QString::fromUtf8(e.what()));
+        e->deleteRecord(row);
+    } catch (const std::exception &failure) {
+        report(QString::fromUtf8(failure.what()));
         return;
     }
-    if (model_->hasRows())
+    if (hasRows())
         goTo(qMin(row, model_->rowCount() - 1), column);
     updateIndicator();
 }
@@ -485,12 +480,11 @@ void DBGrid::deleteRow()
 // keeps answering; then the last row becomes the current one.
 void DBGrid::goToEnd()
 {
-    data::DataSource *s = source();
-    if (!s || !model_->hasRows() || !postEditing())
+    if (!hasRows() || !postEditing())
         return;
     endColumn_ = currentColumn();
     goingToEnd_ = true;
-    s->readToEnd();
+    model_->source()->readToEnd();
 }
 
 void DBGrid::sourceFullyRead()
@@ -498,7 +492,7 @@ void DBGrid::sourceFullyRead()
     if (!goingToEnd_)
         return;
     goingToEnd_ = false;
-    if (model_->hasRows())
+    if (hasRows())
         goTo(model_->rowCount() - 1, endColumn_);
 }
 
@@ -513,10 +507,10 @@ void DBGrid::mousePressEvent(QMouseEvent *event)
 void DBGrid::mouseMoveEvent(QMouseEvent *event)
 {
     // A drag does not take the current cell off the row being edited.
-    const data::DataSource *s = source();
-    if ((event->buttons() & Qt::LeftButton) && s && s->isEditing()) {
+    const data::RowEditor *e = editor();
+    if ((event->buttons() & Qt::LeftButton) && e && e->isEditing()) {
         const QModelIndex over = indexAt(event->position().toPoint());
-        if (over.isValid() && over.row() != s->editingRow())
+        if (over.isValid() && over.row() != e->editingRow())
             return;
     }
     QTableView::mouseMoveEvent(event);
@@ -552,187 +546,40 @@ void DBGrid::focusMoved(QWidget *old, QWidget *now)
         return;
     if (now == this || isAncestorOf(now) || now->window() != window())
         return;
-    data::DataSource *s = source();
-    if (s && s->isEditing() && isUntouchedNewRow(s->editingRow()))
-        s->cancel();
-}
-
-const ColumnLayout &DBGrid::columnDefinitions() const
-{
-    static const ColumnLayout none;
-    return model_ ? model_->layout() : none;
-}
-
-void DBGrid::clearColumns()
-{
-    changeLayout([this] { model_->setLayout({}); });
-}
-
-int DBGrid::addColumn()
-{
-    int column = -1;
-    changeLayout([&] {
-        column = model_->appendColumn();
-        applyColumn(column);
-    });
-    return column;
-}
-
-void DBGrid::setColumnFieldName(int column, const QString &fieldName)
-{
-    if (column < 0 || column >= columnDefinitions().size())
-        return;
-    changeLayout([&] {
-        model_->setColumnFieldName(column, fieldName);
-        applyColumn(column);
-    });
-}
-
-void DBGrid::setColumnVisible(int column, bool visible)
-{
-    if (column < 0 || column >= columnDefinitions().size())
-        return;
-    changeLayout([&] {
-        model_->setColumnVisible(column, visible);
-        const QScopedValueRollback<bool> sizing(sizingColumns_, true);
-        setColumnHidden(column, !visible);
-    });
-}
-
-// A change of the layout keeps the current record, which a reset of the
-// model would otherwise lose, and keeps the current cell off hidden columns.
-template <typename F> void DBGrid::changeLayout(F &&change)
-{
-    if (!model_)
-        return;
-    const QModelIndex current = currentIndex();
-    {
-        const QScopedValueRollback<bool> changing(changingLayout_, true);
-        change();
-    }
-    keepCurrent(current.row(), current.column());
-    updateIndicator();
-}
-
-void DBGrid::layoutApplied()
-{
-    if (!model_)
-        return;
-    // The header keeps its sections' order through a reset of the same
-    // number of columns; the layout's order is the one to show.
-    QHeaderView *header = horizontalHeader();
-    {
-        const QScopedValueRollback<bool> sizing(sizingColumns_, true);
-        for (int c = 0; c < model_->columnCount(); ++c)
-            if (header->visualIndex(c) != c)
-                header->moveSection(header->visualIndex(c), c);
-    }
-    for (int c = 0; c < model_->columnCount(); ++c)
-        applyColumn(c);
-    // An opened result starts on its first record, as a data set does.
-    if (!changingLayout_)
-        keepCurrent(0, 0);
-    updateIndicator();
-}
-
-// Width and hidden state of one column from its definition: the user's
-// width if there is one, else the default.
-void DBGrid::applyColumn(int column)
-{
-    const ColumnLayout &layout = model_->layout();
-    const GridColumn *definition = column < layout.size() ? &layout.at(column) : nullptr;
-    const QScopedValueRollback<bool> sizing(sizingColumns_, true);
-    const int dragged = definition ? definition->draggedWidth : -1;
-    // A hidden section keeps the width for when it shows again.
-    setColumnWidth(column, dragged >= 0 ? dragged : defaultWidth(column));
-    setColumnHidden(column, definition && !definition->visible);
-}
-
-void DBGrid::keepCurrent(int row, int column)
-{
-    if (!model_->hasRows())
-        return;
-    const QModelIndex current = currentIndex();
-    if (current.isValid()) {
-        row = current.row();
-        column = current.column();
-    }
-    const int visible = visibleColumnNear(column);
-    if (visible < 0 || (current.isValid() && visible == column))
-        return;
-    if (row < 0 || row >= model_->rowCount())
-        row = 0;
-    selectionModel()->setCurrentIndex(model_->index(row, visible), QItemSelectionModel::NoUpdate);
-    if (!current.isValid())
-        scrollTo(currentIndex());
-}
-
-// The column itself if it shows, else the next one that shows, else the
-// nearest one before it; -1 when none shows.
-int DBGrid::visibleColumnNear(int column) const
-{
-    const int count = model_->columnCount();
-    if (count == 0)
-        return -1;
-    column = qBound(0, column, count - 1);
-    for (int c = column; c < count; ++c)
-        if (!isColumnHidden(c))
-            return c;
-    for (int c = column - 1; c >= 0; --c)
-        if (!isColumnHidden(c))
-            return c;
-    return -1;
+    data::RowEditor *e = editor();
+    if (e && e->isEditing() && isUntouchedNewRow(e->editingRow()))
+        e->cancel();
 }
 
 void DBGrid::updateIndicator()
 {
     const QModelIndex current = currentIndex();
-    const bool rows = model_ && model_->hasRows();
-    indicator_->setCurrentRow(rows && current.isValid() ? current.row() : -1);
-    const data::DataSource *s = source();
-    const int editing = rows && s ? s->editingRow() : -1;
-    indicator_->setEditRow(editing, editing >= 0 && s->rowState(editing) == data::DataSource::RowState::Insert);
+    indicator_->setCurrentRow(hasRows() && current.isValid() ? current.row() : -1);
+    indicator_->viewport()->update(); // the edit marks come from the row editor
 }
 
-int DBGrid::defaultWidth(int column) const
+// The empty row of a result without rows: its cells' lines only.
+void DBGrid::paintEvent(QPaintEvent *event)
 {
-    if (model_->sourceColumn(column) < 0)
-        return kBlankColumnWidth;
-    // The title and the first screen of rows only: a width from every row
-    // would read every row.
-    const QFontMetrics titleMetrics(horizontalHeader()->font());
-    int width = titleMetrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
-    const int firstScreen = qMin(model_->rowCount(), viewport()->height() / qMax(1, indicator_->defaultSectionSize()) + 1);
-    for (int row = 0; row < firstScreen; ++row)
-        width = qMax(width, fontMetrics().horizontalAdvance(model_->index(row, column).data().toString()));
-    return qMin(width + kCellPadding, kMaxDefaultWidth);
-}
-
-void DBGrid::columnResized(int column, int, int newSize)
-{
-    if (sizingColumns_ || !model_ || column >= model_->layout().size())
+    QTableView::paintEvent(event);
+    if (!model_ || hasRows())
         return;
-    // Kept in the layout so that a later query keeps the user's width.
-    model_->setDraggedWidth(column, newSize);
-}
-
-void DBGrid::columnMoved(int, int, int newVisual)
-{
-    if (sizingColumns_ || !model_ || model_->layout().isEmpty())
-        return;
-    // In a custom layout the user's move is the layout's own, so that it
-    // outlives later queries; the next rebuild puts the list's order back.
-    // The default layout is remade with each result, and the move with it.
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int gridHint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
+    painter.setPen(QColor::fromRgba(static_cast<QRgb>(gridHint)));
+    const int bottom = verticalHeader()->defaultSectionSize() - 1;
     const QHeaderView *header = horizontalHeader();
-    ColumnLayout moved;
-    for (int v = 0; v < header->count(); ++v)
-        moved << model_->layout().at(header->logicalIndex(v));
-    const QModelIndex current = currentIndex();
-    const int currentColumn = current.isValid() ? header->visualIndex(current.column()) : newVisual;
-    {
-        const QScopedValueRollback<bool> changing(changingLayout_, true);
-        model_->setLayout(moved);
+    int right = -1;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical))
+            continue;
+        right = header->sectionViewportPosition(logical) + header->sectionSize(logical) - 1;
+        painter.drawLine(right, 0, right, bottom);
     }
-    keepCurrent(current.row(), currentColumn);
-    updateIndicator();
+    if (right >= 0)
+        painter.drawLine(0, bottom, right, bottom);
 }
+

@@ -3,17 +3,23 @@
 
 #include <QTableView>
 
-namespace data { class DataSource; }
+#include <functional>
+
+namespace data {
+class DataSource;
+class RowEditor;
+} // namespace data
 class GridModel;
 class RecordIndicator;
 
 // The result grid: the data source's rows under the column layout, with a
 // title row, the record indicator and lines between cells. Rows are read as
-// the view needs them.
+// the view needs them; a result without rows shows one empty row.
 //
-// Cells are edited in place, one row at a time: the row being edited is
-// posted before the current cell leaves it, whatever moves it. A post that
-// fails is reported in the error box and keeps the current cell where it was.
+// Cells are edited in place, one row at a time, through the result's row
+// editor: the row being edited is posted before the current cell leaves it,
+// whatever moves it. A post that fails is reported and keeps the current
+// cell where it was. The grid's rows are the data source's rows.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -22,15 +28,20 @@ public:
     explicit DBGrid(QWidget *parent = nullptr);
 
     void setDataSource(data::DataSource *source);
-    GridModel *gridModel() const { return model_; }
     RecordIndicator *recordIndicator() const { return indicator_; }
+    // How the grid asks before deleting a row, and reports a failure.
+    void setConfirmDelete(std::function<bool()> confirm) { confirmDelete_ = std::move(confirm); }
+    void setReportError(std::function<void(const QString &)> report) { reportError_ = std::move(report); }
 
     // Writes the row being edited, with the text of an open cell editor.
-    // False when the write failed: the error box has said why and the row
-    // stays in editing as the user left it.
+    // False when the write failed: it has been reported and the row stays in
+    // editing as the user left it.
     bool postEditing();
+    // True while the result has no rows and the grid draws its empty row.
+    bool showsPlaceholderRow() const;
 
-    // The column definitions. Clearing them gives the default layout back.
+    // The column definitions (DBGridColumns.cpp). Clearing them gives the
+    // default layout back.
     const ColumnLayout &columnDefinitions() const;
     void clearColumns();
     int addColumn(); // returns its index
@@ -42,6 +53,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void keyboardSearch(const QString &) override {} // typing edits; it never jumps to another row
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -49,7 +61,15 @@ private:
     class Selection;
     class CellDelegate;
 
-    data::DataSource *source() const;
+    // What a key does in the grid, from the table in keyPressEvent.
+    enum class KeyAction { OpenEditor, CancelRow, InsertRow, DeleteRow, DownOrAppend, TabForward, TabBackward,
+                           FirstRow, LastRow };
+    enum class Handled { Yes, No, PassOn }; // PassOn: to the parent, so that Tab leaves the grid
+    Handled perform(KeyAction action);
+
+    data::RowEditor *editor() const;
+    bool hasRows() const;
+    void report(const QString &message) const;
     // Whether the current cell may go to that row: posts the row being
     // edited first when it is another one.
     bool mayLeaveFor(const QModelIndex &target);
@@ -66,23 +86,31 @@ private:
     void goToEnd();
     void sourceFullyRead();
     void focusMoved(QWidget *old, QWidget *now);
+    void updateIndicator();
 
     template <typename F> void changeLayout(F &&change);
     void layoutApplied();
     void applyColumn(int column);
     void keepCurrent(int row, int column);
     int visibleColumnNear(int column) const;
-    void updateIndicator();
     int defaultWidth(int column) const;
     void columnResized(int column, int oldSize, int newSize);
     void columnMoved(int logical, int oldVisual, int newVisual);
 
     GridModel *model_ = nullptr;
     RecordIndicator *indicator_;
+    std::function<bool()> confirmDelete_;
+    std::function<void(const QString &)> reportError_;
+    // The grid itself sizes or moves columns: not the user's drag.
     bool sizingColumns_ = false;
+    // The layout is being changed: the current record stays (a new result
+    // starts on its first record instead).
     bool changingLayout_ = false;
+    // A post is under way, and perhaps its error box: the current cell stays.
     bool posting_ = false;
+    // The mouse went down on the current cell: a click there opens the editor.
     bool pressedOnCurrent_ = false;
-    bool goingToEnd_ = false; // Ctrl+End waits for the rest of the result
+    // Ctrl+End waits for the rest of the result, then goes to its last row.
+    bool goingToEnd_ = false;
     int endColumn_ = 0;
 };

@@ -9,52 +9,25 @@ GridModel::GridModel(data::DataSource *source, QObject *parent)
     bind();
 }
 
+// Rows pass through as they are; columns through the layout.
 void GridModel::connectSource()
 {
-    connect(source_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source_, &QAbstractItemModel::modelAboutToBeReset, this, &GridModel::beginResetModel);
     connect(source_, &QAbstractItemModel::modelReset, this, [this] {
         bind();
         endResetModel();
         emit layoutApplied();
     });
-    // Rows arriving in an empty result replace the empty row: simplest as a reset.
-    connect(source_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int last) {
-        resetting_ = !hasRows();
-        if (resetting_)
-            beginResetModel();
-        else
-            beginInsertRows({}, first, last);
-    });
-    connect(source_, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (resetting_) {
-            endResetModel();
-            emit layoutApplied();
-        } else {
-            endInsertRows();
-        }
-        resetting_ = false;
-    });
-    connect(source_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
-        resetting_ = last - first + 1 >= source_->rowCount();
-        if (resetting_)
-            beginResetModel();
-        else
-            beginRemoveRows({}, first, last);
-    });
-    connect(source_, &QAbstractItemModel::rowsRemoved, this, [this] {
-        if (resetting_) {
-            endResetModel();
-            emit layoutApplied();
-        } else {
-            endRemoveRows();
-        }
-        resetting_ = false;
-    });
+    connect(source_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+    connect(source_, &QAbstractItemModel::rowsInserted, this, &GridModel::endInsertRows);
+    connect(source_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); });
+    connect(source_, &QAbstractItemModel::rowsRemoved, this, &GridModel::endRemoveRows);
     connect(source_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
         if (columnCount() > 0)
             emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), columnCount() - 1));
     });
-    connect(source_, &data::DataSource::rowStateChanged, this, &GridModel::rowStateChanged);
     connect(source_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int, int) {
         if (o == Qt::Horizontal && columnCount() > 0)
             emit headerDataChanged(o, 0, columnCount() - 1);
@@ -91,7 +64,8 @@ void GridModel::setColumnFieldName(int column, const QString &fieldName)
     layout_[column].fieldName = fieldName;
     binding_[column] = fieldNamed(fieldName);
     emit headerDataChanged(Qt::Horizontal, column, column);
-    emit dataChanged(index(0, column), index(rowCount() - 1, column));
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
 }
 
 void GridModel::setColumnVisible(int column, bool visible)
@@ -135,13 +109,9 @@ int GridModel::sourceColumn(int column) const
     return column >= 0 && column < binding_.size() ? binding_.at(column) : -1;
 }
 
-bool GridModel::hasRows() const { return source_->rowCount() > 0; }
-
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid())
-        return 0;
-    return hasRows() ? source_->rowCount() : 1;
+    return parent.isValid() ? 0 : source_->rowCount();
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -154,7 +124,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
     const int column = sourceColumn(index.column());
-    if (column < 0 || !hasRows())
+    if (column < 0)
         return {};
     return source_->data(source_->index(index.row(), column), role);
 }
@@ -177,7 +147,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int column = sourceColumn(index.column());
-    if (column >= 0 && hasRows() && source_->flags(source_->index(index.row(), column)).testFlag(Qt::ItemIsEditable))
+    if (column >= 0 && source_->flags(source_->index(index.row(), column)).testFlag(Qt::ItemIsEditable))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -185,7 +155,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     const int column = index.isValid() ? sourceColumn(index.column()) : -1;
-    if (column < 0 || !hasRows())
+    if (column < 0)
         return false;
     return source_->setData(source_->index(index.row(), column), value, role);
 }

@@ -6,10 +6,10 @@
 
 namespace data { class DataSource; }
 
-// What the grid shows: the data source seen through the column layout. With
-// no rows it shows one empty row; with no fields and the default layout, one
-// blank untitled column. A custom column binds by name, ignoring case, to the
-// first field of that name; an unbound one keeps its title and empty cells.
+// What the grid shows: the data source seen through the column layout; its
+// rows are the source's rows. With no fields and the default layout it has
+// one blank untitled column. A custom column binds by name, ignoring case, to
+// the first field of that name; an unbound one keeps its title and empty cells.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,14 +27,13 @@ public:
     void setDraggedWidth(int column, int width);     // no reset: nothing shown changes
     // The source column that a grid column shows, or -1.
     int sourceColumn(int column) const;
-    bool hasRows() const; // false while only the empty row shows
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // Cells of bound columns are edited in the data source's row buffer;
-    // blank columns and the empty row take nothing.
+    // Cells of bound columns are edited through the data source; blank
+    // columns take nothing.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex &parent = {}) const override;
@@ -43,8 +42,6 @@ public:
 signals:
     // After every reset: the grid re-applies widths and hidden columns.
     void layoutApplied();
-    // A row started or ended editing in the data source.
-    void rowStateChanged(int row);
 
 private:
     void bind();
@@ -54,5 +51,4 @@ private:
     data::DataSource *source_;
     ColumnLayout layout_;
     QList<int> binding_; // grid column -> source column or -1
-    bool resetting_ = false;
 };

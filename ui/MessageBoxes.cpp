@@ -45,6 +45,16 @@ void showError(const QString &message)
     runModal(box);
 }
 
+bool confirmDelete(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("ConfirmBox"));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 OpenTransactionAnswer askAboutOpenTransaction()
 {
     QMessageBox box(QMessageBox::Question, applicationTitle(),

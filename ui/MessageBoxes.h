@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
 namespace ui {
 
 // The caption of every message box: the application's title.
@@ -11,6 +13,9 @@ void showInformation(const QString &text);
 
 // The box for an error that escaped an event handler: stop icon, one OK.
 void showError(const QString &message);
+
+// The grid's question before it deletes a row; true for OK.
+bool confirmDelete(QWidget *parent);
 
 // What to do with a transaction the user opened, asked as the window closes.
 enum class OpenTransactionAnswer { Commit, RollBack, Stay };

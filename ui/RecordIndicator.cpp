@@ -1,5 +1,8 @@
 #include "ui/RecordIndicator.h"
 
+#include "data/DataSource.h"
+#include "data/RowEditor.h"
+
 #include <QPainter>
 #include <QPolygon>
 
@@ -24,23 +27,27 @@ void RecordIndicator::setCurrentRow(int row)
     updateRow(currentRow_);
 }
 
-void RecordIndicator::setEditRow(int row, bool inserted)
-{
-    if (row == editRow_ && inserted == inserted_)
-        return;
-    updateRow(editRow_);
-    editRow_ = row;
-    inserted_ = inserted;
-    updateRow(editRow_);
-}
-
 RecordIndicator::Mark RecordIndicator::markOf(int row) const
 {
-    if (row < 0)
+    if (row < 0 || row >= count())
         return Mark::None;
-    if (row == editRow_)
-        return inserted_ ? Mark::Insert : Mark::Edit;
+    const data::RowEditor *editor = source_ ? source_->editor() : nullptr;
+    switch (editor ? editor->rowState(row) : data::RowEditor::RowState::Browse) {
+    case data::RowEditor::RowState::Edit: return Mark::Edit;
+    case data::RowEditor::RowState::Insert: return Mark::Insert;
+    case data::RowEditor::RowState::Browse: break;
+    }
     return row == currentRow_ ? Mark::Current : Mark::None;
+}
+
+// The empty row of a result without rows has its section too.
+void RecordIndicator::paintEvent(QPaintEvent *event)
+{
+    QHeaderView::paintEvent(event);
+    if (count() > 0)
+        return;
+    QPainter painter(viewport());
+    paintSection(&painter, QRect(0, 0, viewport()->width(), defaultSectionSize()), -1);
 }
 
 void RecordIndicator::updateRow(int row)

@@ -54,6 +54,8 @@ void TForm1::connectHandlers()
     connect(ADOQuery1, &data::Query::afterOpen, this, &TForm1::ADOQuery1AfterOpen);
     connect(ADOQuery1, &data::Query::afterClose, this, &TForm1::ADOQuery1AfterClose);
     connect(DataSource1, &data::DataSource::readFailed, this, [](const QString &message) { ui::showError(message); });
+    DBGrid1->setReportError([](const QString &message) { ui::showError(message); });
+    DBGrid1->setConfirmDelete([this] { return ui::confirmDelete(this); });
 
     // Enter in the editor or the field list runs the query.
     connect(Memo1, &Memo::returnPressed, Button1, &QPushButton::click);
@@ -146,7 +148,14 @@ void TForm1::Button2Click() { rebuildColumns(); }
 void TForm1::BitBtn1Click()
 {
     const int k = CheckListBox1->selectedIndex();
-    CheckListBox1->exchange(k, 0);
+    // With no entry selected the exchange fails before anything changes,
+    // and its list-index error goes to the error box as it is.
+    try {
+        CheckListBox1->exchange(k, 0);
+    } catch (const std::exception &e) {
+        ui::showError(QString::fromUtf8(e.what()));
+        return;
+    }
     CheckListBox1->setSelectedIndex(0);
     rebuildColumns();
 }

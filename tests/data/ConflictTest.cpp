@@ -189,9 +189,9 @@ void ConflictTest::writes()
         QString failure;
         try {
             if (deleting)
-                s.source.deleteRecord(0);
+                s.editor().deleteRecord(0);
             else
-                s.source.post();
+                s.editor().post();
         } catch (const RowChangedError &) {
             conflict = true;
         } catch (const DatabaseError &e) {
@@ -201,8 +201,8 @@ void ConflictTest::writes()
         QVERIFY2(conflict == c.expected.conflict, c.name);
         QVERIFY2(rowIs(c.expected), c.name);
         if (conflict && !deleting)
-            QVERIFY2(s.source.isEditing(), c.name); // the typed change is kept for another try
-        s.source.cancel();
+            QVERIFY2(s.editor().isEditing(), c.name); // the typed change is kept for another try
+        s.editor().cancel();
     }
 }
 

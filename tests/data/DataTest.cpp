@@ -200,7 +200,10 @@ void DataTest::columnOrigins()
     s.run("Select o.訂單編號, o.數量, o.數量 * 2, c.公司名稱 From 訂單 o Join 客戶 c On c.客戶編號 = o.客戶編號");
     const auto &columns = s.query.result()->columns();
     QCOMPARE(columns.size(), std::size_t(4));
-    QVERIFY(columns[0].primaryKey && columns[0].autoIncrement);
+    QVERIFY(columns[0].autoIncrement);
+    const auto &keys = s.query.result()->writability().tables();
+    QCOMPARE(keys.size(), std::size_t(1)); // 客戶's key is not in the result
+    QCOMPARE(keys[0].keyColumns, std::vector<std::string>{"訂單編號"});
     QCOMPARE(QString::fromStdString(columns[1].originTable), QString("訂單"));
     QVERIFY(columns[1].hasOrigin() && !columns[1].autoIncrement);
     QVERIFY(!columns[2].hasOrigin());

@@ -14,7 +14,7 @@
 #include <memory>
 
 using namespace data;
-using RowState = DataSource::RowState;
+using RowState = RowEditor::RowState;
 using Engine = TestDatabase::Engine;
 
 namespace {
@@ -186,23 +186,23 @@ void EditTest::whatCanBeChanged()
     for (int c = 0; c < s.source.columnCount(); ++c)
         flags += s.source.flags(s.source.index(0, c)).testFlag(Qt::ItemIsEditable) ? 'e' : '-';
     QCOMPARE(flags, editable);
-    QCOMPARE(s.source.canInsert(), insert);
-    QCOMPARE(s.source.canDelete(), remove);
+    QCOMPARE(s.editor().canInsert(), insert);
+    QCOMPARE(s.editor().canDelete(), remove);
 
     // A read-only column takes no text, and a refused change says why and writes nothing.
     const int readOnly = int(editable.indexOf('-'));
     if (readOnly >= 0) {
         QVERIFY(!s.type(0, readOnly, "1"));
-        QVERIFY(!s.source.isEditing());
+        QVERIFY(!s.editor().isEditing());
     }
     const int rows = s.source.rowCount();
     const QString before = db.scalar("SELECT (SELECT count(*) FROM 訂單) || '/' || (SELECT count(*) FROM 明細)");
     if (!insert) {
-        QVERIFY(!failureOf([&] { s.source.appendRecord(); }).isEmpty());
-        QVERIFY(!s.source.isEditing());
+        QVERIFY(!failureOf([&] { s.editor().appendRecord(); }).isEmpty());
+        QVERIFY(!s.editor().isEditing());
     }
     if (!remove)
-        QVERIFY(!failureOf([&] { s.source.deleteRecord(0); }).isEmpty());
+        QVERIFY(!failureOf([&] { s.editor().deleteRecord(0); }).isEmpty());
     QCOMPARE(s.source.rowCount(), rows);
     QCOMPARE(db.scalar("SELECT (SELECT count(*) FROM 訂單) || '/' || (SELECT count(*) FROM 明細)"), before);
 }
@@ -260,13 +260,13 @@ void EditTest::update()
     QSignalSpy changed(&s.source, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&s.source, &QAbstractItemModel::modelReset);
     QVERIFY(s.type(row, column, typed));
-    QCOMPARE(s.source.rowState(row), RowState::Edit);
+    QCOMPARE(s.editor().rowState(row), RowState::Edit);
     QCOMPARE(s.cell(row, column), typed);
-    s.source.post();
+    s.editor().post();
 
     QCOMPARE(db.scalar(storedCheck(engine, field, from)), stored);
-    QCOMPARE(s.source.rowState(row), RowState::Browse);
-    QVERIFY(!s.source.isEditing());
+    QCOMPARE(s.editor().rowState(row), RowState::Browse);
+    QVERIFY(!s.editor().isEditing());
     QCOMPARE(s.source.rowCount(), rows);
     QStringList shown;
     for (int c = 0; c < s.source.columnCount(); ++c)
@@ -332,7 +332,7 @@ void EditTest::typedTextBecomesColumnValue()
         QString message;
         bool conversion = false;
         try {
-            s.source.post();
+            s.editor().post();
         } catch (const ConversionError &e) {
             conversion = true;
             message = QString::fromUtf8(e.what());
@@ -345,15 +345,15 @@ void EditTest::typedTextBecomesColumnValue()
         } else {
             QVERIFY2(!conversion && message.contains(typed), qPrintable(message)); // the server's words
         }
-        QCOMPARE(s.source.rowState(0), RowState::Edit);
+        QCOMPARE(s.editor().rowState(0), RowState::Edit);
         QCOMPARE(s.cell(0, column), typed);
         QCOMPARE(db.scalar(check), before);
-        s.source.cancel();
-        QCOMPARE(s.source.rowState(0), RowState::Browse);
+        s.editor().cancel();
+        QCOMPARE(s.editor().rowState(0), RowState::Browse);
         QVERIFY(s.cell(0, column) != typed);
         return;
     }
-    s.source.post();
+    s.editor().post();
     QCOMPARE(db.scalar(check), stored);
     QCOMPARE(s.cell(0, column), shown); // the value as stored, not as typed
 }
@@ -378,14 +378,14 @@ void EditTest::insertGivesBackNewKey()
     s.run(kOrders);
     QStringList keys{"1001", "1002", "1003"};
     QSignalSpy inserted(&s.source, &QAbstractItemModel::rowsInserted);
-    s.source.insertRecord(at);
+    s.editor().insertRecord(at);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.first().at(1).toInt(), at);
-    QCOMPARE(s.source.rowState(at), RowState::Insert);
+    QCOMPARE(s.editor().rowState(at), RowState::Insert);
     QVERIFY(s.type(at, 1, "3"));
     QVERIFY(s.type(at, 2, "1"));
     QVERIFY(s.type(at, 3, "4"));
-    s.source.post();
+    s.editor().post();
 
     // The new key came back (PostgreSQL's identity counts from its own start), the row stayed where it was put.
     const QString key = s.cell(at, 0);
@@ -397,7 +397,7 @@ void EditTest::insertGivesBackNewKey()
     for (int r = 0; r < s.source.rowCount(); ++r)
         shown << s.cell(r, 0);
     QCOMPARE(shown, keys);
-    QCOMPARE(s.source.rowState(at), RowState::Browse);
+    QCOMPARE(s.editor().rowState(at), RowState::Browse);
     QCOMPARE(s.cell(at, 3), QString("4"));
     QCOMPARE(db.scalar("SELECT 客戶編號 || '/' || 產品編號 || '/' || 數量 FROM 訂單 WHERE 備註 IS NULL AND 訂單編號 = " +
                        key.toStdString()),
@@ -412,9 +412,9 @@ void EditTest::insertGivesBackDefaults()
     QuerySession s(db);
     s.run("Select * From 便條");
     QCOMPARE(s.source.rowCount(), 0);
-    s.source.appendRecord();
+    s.editor().appendRecord();
     QVERIFY(s.type(0, 1, "記得"));
-    s.source.post();
+    s.editor().post();
     const QString key = s.cell(0, 0);
     QVERIFY(!key.isEmpty());
     if (engine == Engine::Sqlite)
@@ -429,19 +429,19 @@ void EditTest::failedInsertKeepsTheRow()
     TestDatabase db(engine, script(engine));
     QuerySession s(db);
     s.run(kOrders);
-    s.source.appendRecord();
+    s.editor().appendRecord();
     QVERIFY(s.type(3, 3, "4")); // no customer nor product: NOT NULL refuses it
-    const QString message = failureOf([&] { s.source.post(); });
+    const QString message = failureOf([&] { s.editor().post(); });
     QVERIFY2(engine == Engine::Sqlite ? message.startsWith("NOT NULL constraint failed")
                                       : message.contains("violates not-null constraint"),
              qPrintable(message));
-    QCOMPARE(s.source.rowState(3), RowState::Insert);
+    QCOMPARE(s.editor().rowState(3), RowState::Insert);
     QCOMPARE(s.cell(3, 3), QString("4"));
     QCOMPARE(db.scalar("SELECT count(*) FROM 訂單"), QString("3"));
 
     QVERIFY(s.type(3, 1, "1"));
     QVERIFY(s.type(3, 2, "1"));
-    s.source.post();
+    s.editor().post();
     const QString key = s.cell(3, 0);
     QVERIFY(!key.isEmpty());
     if (engine == Engine::Sqlite)
@@ -469,21 +469,21 @@ void EditTest::untouchedNewRowIsDropped()
     TestDatabase db(engine, script(engine));
     QuerySession s(db);
     s.run(kOrders);
-    s.source.insertRecord(1);
+    s.editor().insertRecord(1);
     QCOMPARE(s.source.rowCount(), 4);
     QSignalSpy removed(&s.source, &QAbstractItemModel::rowsRemoved);
     if (action.startsWith("typed"))
         QVERIFY(s.type(1, 3, "9"));
     if (action.endsWith("post"))
-        s.source.post();
+        s.editor().post();
     else if (action.endsWith("cancel"))
-        s.source.cancel();
+        s.editor().cancel();
     else
-        s.source.deleteRecord(1);
+        s.editor().deleteRecord(1);
     QCOMPARE(removed.count(), 1);
     QCOMPARE(s.source.rowCount(), 3);
     QCOMPARE(s.cell(1, 0), QString("1002"));
-    QVERIFY(!s.source.isEditing());
+    QVERIFY(!s.editor().isEditing());
     QCOMPARE(db.scalar("SELECT count(*) FROM 訂單"), QString("3"));
     s.query.close(); // nothing holds it open
 }
@@ -496,13 +496,13 @@ void EditTest::deleteRemovesRow()
     s.run(kOrders);
     QSignalSpy removed(&s.source, &QAbstractItemModel::rowsRemoved);
     QVERIFY(s.type(1, 4, "改了又刪")); // unposted changes go with the row
-    s.source.deleteRecord(1);
+    s.editor().deleteRecord(1);
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.first().at(1).toInt(), 1);
     QCOMPARE(db.scalar("SELECT min(訂單編號) || ',' || max(訂單編號) || '/' || count(*) FROM 訂單"), QString("1001,1003/2"));
     QCOMPARE(s.source.rowCount(), 2);
     QCOMPARE(s.cell(1, 0), QString("1003"));
-    QVERIFY(!s.source.isEditing());
+    QVERIFY(!s.editor().isEditing());
 }
 
 void EditTest::conflictOverwritesNothing_data()
@@ -541,9 +541,9 @@ void EditTest::conflictOverwritesNothing()
     db.exec(other);
     const QString message = failureOf([&] {
         if (remove)
-            s.source.deleteRecord(0);
+            s.editor().deleteRecord(0);
         else
-            s.source.post();
+            s.editor().post();
     });
     QCOMPARE(message, error);
     QCOMPARE(db.scalar("SELECT coalesce((SELECT 數量 || '/' || 備註 || '/' FROM 訂單 WHERE 訂單編號 = 1001), '') "
@@ -552,7 +552,7 @@ void EditTest::conflictOverwritesNothing()
     if (error.isEmpty())
         return;
     QCOMPARE(s.source.rowCount(), 3);
-    QCOMPARE(s.source.rowState(0), remove ? RowState::Browse : RowState::Edit);
+    QCOMPARE(s.editor().rowState(0), remove ? RowState::Browse : RowState::Edit);
     if (!remove)
         QCOMPARE(s.cell(0, 3), QString("9")); // kept for the user to cancel
 }
@@ -570,18 +570,18 @@ void EditTest::joinIsOneTransaction()
                    : "CREATE FUNCTION 鎖() RETURNS trigger LANGUAGE plpgsql AS "
                      "$$BEGIN RAISE EXCEPTION '客戶資料已鎖定'; END$$;"
                      "CREATE TRIGGER 鎖 BEFORE UPDATE ON 客戶 FOR EACH ROW EXECUTE FUNCTION 鎖()");
-    const QString message = failureOf([&] { s.source.post(); });
+    const QString message = failureOf([&] { s.editor().post(); });
     if (sqlite)
         QCOMPARE(message, QString("客戶資料已鎖定"));
     else // and where the trigger raised it
         QVERIFY2(message.startsWith("客戶資料已鎖定"), qPrintable(message));
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("5")); // the order went back too
-    QCOMPARE(s.source.rowState(0), RowState::Edit);
+    QCOMPARE(s.editor().rowState(0), RowState::Edit);
     QCOMPARE(s.cell(0, 1), QString("8"));
     QCOMPARE(s.cell(0, 3), QString("新名"));
 
     db.exec(sqlite ? "DROP TRIGGER 鎖" : "DROP TRIGGER 鎖 ON 客戶");
-    s.source.post();
+    s.editor().post();
     QCOMPARE(db.scalar("SELECT o.數量 || c.公司名稱 FROM 訂單 o JOIN 客戶 c ON c.客戶編號 = o.客戶編號 "
                        "WHERE o.訂單編號 = 1001"),
              QString("8新名"));
@@ -596,10 +596,10 @@ void EditTest::keyMatchingTwoRowsWritesNothing()
     QuerySession s(db);
     s.run("Select * From 空鍵");
     QVERIFY(s.type(0, 1, "b"));
-    QCOMPARE(failureOf([&] { s.source.post(); }), QString("The key of 空鍵 matches 2 rows; nothing was written"));
+    QCOMPARE(failureOf([&] { s.editor().post(); }), QString("The key of 空鍵 matches 2 rows; nothing was written"));
     QCOMPARE(db.scalar("SELECT group_concat(名) FROM 空鍵"), QString("a,a"));
-    QCOMPARE(s.source.rowState(0), RowState::Edit);
-    QVERIFY(!failureOf([&] { s.source.deleteRecord(0); }).isEmpty());
+    QCOMPARE(s.editor().rowState(0), RowState::Edit);
+    QVERIFY(!failureOf([&] { s.editor().deleteRecord(0); }).isEmpty());
     QCOMPARE(db.scalar("SELECT count(*) FROM 空鍵"), QString("2"));
 }
 
@@ -628,10 +628,10 @@ void EditTest::realValuesLocateTheirRow()
     s.run("Select * From 測量 Order By 註");
     QCOMPARE(s.cell(0, 0), s.cell(1, 0));
     if (column < 0) {
-        s.source.deleteRecord(0);
+        s.editor().deleteRecord(0);
     } else {
         QVERIFY(s.type(0, column, column == 1 ? "改" : "1"));
-        s.source.post();
+        s.editor().post();
     }
     // Compared in the database: either engine's text of a REAL rounds its own way.
     const std::string sum = "(CAST(0.1 AS DOUBLE PRECISION) + CAST(0.2 AS DOUBLE PRECISION))";
@@ -654,18 +654,18 @@ void EditTest::oneRowAtATime()
     s.run(kOrders);
     QVERIFY(s.type(0, 3, "9"));
     QVERIFY(!s.type(1, 3, "8"));
-    QVERIFY(!s.source.beginEdit(1));
-    QVERIFY(!failureOf([&] { s.source.insertRecord(1); }).isEmpty());
-    QVERIFY(!failureOf([&] { s.source.deleteRecord(1); }).isEmpty());
+    QVERIFY(!s.editor().beginEdit(1));
+    QVERIFY(!failureOf([&] { s.editor().insertRecord(1); }).isEmpty());
+    QVERIFY(!failureOf([&] { s.editor().deleteRecord(1); }).isEmpty());
     QVERIFY(!failureOf([&] { s.query.close(); }).isEmpty());
     QVERIFY(s.query.isOpen());
     QCOMPARE(s.source.rowCount(), 3);
-    QCOMPARE(s.source.editingRow(), 0);
+    QCOMPARE(s.editor().editingRow(), 0);
     QCOMPARE(s.cell(1, 3), QString("10"));
 
-    s.source.post();
+    s.editor().post();
     QVERIFY(s.type(1, 3, "8"));
-    s.source.post();
+    s.editor().post();
     QCOMPARE(db.scalar("SELECT (SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001) || ',' || "
                        "(SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1002) || ',' || "
                        "(SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1003) || '/' || count(*) FROM 訂單"),
@@ -699,7 +699,7 @@ void EditTest::writeWaitsForTheReadAndKeepsPlace()
     QVERIFY(s.source.rowCount() < 10000);
     QSignalSpy reset(&s.source, &QAbstractItemModel::modelReset);
     QVERIFY(s.type(5, 0, "zzzz"));
-    s.source.post();
+    s.editor().post();
     while (s.source.canFetchMore())
         s.source.fetchMore();
     QCOMPARE(s.source.rowCount(), 10000);
@@ -721,9 +721,9 @@ void EditTest::compoundRowsGoNowhere()
     s.run("Select id, v, 'a' From a Where id = 1 Union All Select id, v, 'b' From b");
     QCOMPARE(s.source.rowCount(), 2);
     QVERIFY(!s.type(1, 1, "x"));
-    const QString refusal = failureOf([&] { s.source.deleteRecord(1); });
+    const QString refusal = failureOf([&] { s.editor().deleteRecord(1); });
     QVERIFY2(refusal.contains("UNION"), qPrintable(refusal));
-    QVERIFY(!failureOf([&] { s.source.appendRecord(); }).isEmpty());
+    QVERIFY(!failureOf([&] { s.editor().appendRecord(); }).isEmpty());
     QCOMPARE(db.scalar("SELECT (SELECT v FROM a) || (SELECT v FROM b)"), QString("a1b1"));
 }
 
@@ -746,10 +746,10 @@ void EditTest::writesInsideTheUsersTransaction()
     statement("Update 訂單 Set 數量 = 99 Where 訂單編號 = 1003");
     s.run(kOrders);
     QVERIFY(s.type(0, 3, "7"));
-    s.source.post();
+    s.editor().post();
     QVERIFY(s.type(1, 3, "")); // NOT NULL
-    QVERIFY(!failureOf([&] { s.source.post(); }).isEmpty());
-    s.source.cancel();
+    QVERIFY(!failureOf([&] { s.editor().post(); }).isEmpty());
+    s.editor().cancel();
     QVERIFY(s.connection.backend().userTransactionOpen());
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("5")); // not committed yet
     s.query.close();
@@ -763,7 +763,7 @@ void EditTest::writesInsideTheUsersTransaction()
     statement("BEGIN");
     s.run(kOrders);
     QVERIFY(s.type(0, 3, "1"));
-    s.source.post();
+    s.editor().post();
     s.query.close();
     s.connection.backend().endUserTransaction(false);
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("7"));
@@ -780,16 +780,16 @@ void EditTest::lockedWriteSaysSoAndKeepsTheRow()
     QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     QString message;
     try {
-        s.source.post();
+        s.editor().post();
     } catch (const LockedError &e) {
         message = QString::fromUtf8(e.what());
     }
     QVERIFY2(message.startsWith("另一位資料庫使用者正鎖住這些資料"), qPrintable(message));
-    QCOMPARE(s.source.rowState(0), RowState::Edit);
+    QCOMPARE(s.editor().rowState(0), RowState::Edit);
     QCOMPARE(s.cell(0, 3), QString("8"));
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    s.source.post();
+    s.editor().post();
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("8"));
 }
 
@@ -806,7 +806,7 @@ void EditTest::attachedDatabaseWithQuotesInItsName()
     s.run("Select * From \"it's \"\"x\"\" [y]\".t");
     QCOMPARE(s.cell(0, 1), QString("a"));
     QVERIFY(s.type(0, 1, "b"));
-    s.source.post();
+    s.editor().post();
     QCOMPARE(attached.scalar("SELECT v FROM t"), QString("b"));
 }
 
@@ -819,13 +819,13 @@ void EditTest::typedValueComparedWithStoredValue()
     s.run("Select 值, 註, 讀數 From 測量 Order By 註");
     QCOMPARE(s.cell(0, 2), QString("0.3"));
     QVERIFY(s.type(0, 2, "0.3"));
-    QVERIFY(s.source.isModified());
-    s.source.post();
+    QVERIFY(s.editor().isModified());
+    s.editor().post();
     QCOMPARE(db.scalar("SELECT count(*) FROM 測量 WHERE 讀數 = CAST(0.3 AS DOUBLE PRECISION)"), QString("2"));
     // The exact value typed again is no change.
     QVERIFY(s.type(1, 2, "0.3"));
-    QVERIFY(!s.source.isModified());
-    s.source.cancel();
+    QVERIFY(!s.editor().isModified());
+    s.editor().cancel();
 }
 
 QTEST_GUILESS_MAIN(EditTest)

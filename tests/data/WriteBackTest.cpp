@@ -93,9 +93,9 @@ void WriteBackTest::update()
     QuerySession s(db);
     s.run(sql);
     QVERIFY(s.type(0, column, typed));
-    s.source.post();
+    s.editor().post();
     QCOMPARE(db.scalar(check), stored);
-    QVERIFY(!s.source.isEditing());
+    QVERIFY(!s.editor().isEditing());
 }
 
 void WriteBackTest::insertGivesBackKeyAndDefaults()
@@ -104,9 +104,9 @@ void WriteBackTest::insertGivesBackKeyAndDefaults()
     TestDatabase db(engine, script());
     QuerySession s(db);
     s.run("Select * From 便條");
-    s.source.appendRecord();
+    s.editor().appendRecord();
     QVERIFY(s.type(0, 1, "記得"));
-    s.source.post();
+    s.editor().post();
     const QString key = s.cell(0, 0);
     QVERIFY(!key.isEmpty());
     QCOMPARE(s.cell(0, 2), QString("新"));
@@ -119,7 +119,7 @@ void WriteBackTest::deleteRemovesRow()
     TestDatabase db(engine, script());
     QuerySession s(db);
     s.run("Select * From 訂單 Order By 訂單編號");
-    s.source.deleteRecord(1);
+    s.editor().deleteRecord(1);
     QCOMPARE(db.scalar("SELECT count(*) FROM 訂單 WHERE 訂單編號 = 1002"), QString("0"));
     QCOMPARE(s.source.rowCount(), 2);
     QCOMPARE(s.cell(1, 0), QString("1003"));
@@ -155,10 +155,10 @@ void WriteBackTest::conflictOverwritesNothing()
     const QString before = db.scalar("SELECT count(*) || '/' || sum(數量) FROM 訂單");
     db.exec(other);
     const QString after = db.scalar("SELECT count(*) || '/' || sum(數量) FROM 訂單");
-    QCOMPARE(failureOf([&] { remove ? s.source.deleteRecord(0) : s.source.post(); }), error);
+    QCOMPARE(failureOf([&] { remove ? s.editor().deleteRecord(0) : s.editor().post(); }), error);
     QCOMPARE(db.scalar("SELECT count(*) || '/' || sum(數量) FROM 訂單"), after);
     QVERIFY(after != before || remove);
-    QCOMPARE(s.source.isEditing(), !remove); // the typed change waits for the user
+    QCOMPARE(s.editor().isEditing(), !remove); // the typed change waits for the user
 }
 
 void WriteBackTest::failingTableOfAJoinUndoesTheOther()
@@ -171,9 +171,9 @@ void WriteBackTest::failingTableOfAJoinUndoesTheOther()
           "Order By 1");
     QVERIFY(s.type(0, 1, "77"));
     QVERIFY(s.type(0, 3, "永豐食品")); // taken by another customer
-    QVERIFY(!failureOf([&] { s.source.post(); }).isEmpty());
+    QVERIFY(!failureOf([&] { s.editor().post(); }).isEmpty());
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("5"));
-    QVERIFY(s.source.isEditing());
+    QVERIFY(s.editor().isEditing());
     QCOMPARE(s.cell(0, 1), QString("77"));
 }
 
@@ -206,7 +206,7 @@ void WriteBackTest::tableReadTwiceTakesNoWrites()
     QVERIFY(s.source.rowCount() > 0);
     QCOMPARE(bool(s.source.flags(s.source.index(0, 1)) & Qt::ItemIsEditable), editable);
     QCOMPARE(s.type(0, 1, "改"), editable);
-    QCOMPARE(s.source.canDelete(), editable);
+    QCOMPARE(s.editor().canDelete(), editable);
 }
 
 void WriteBackTest::writeDuringUnfinishedRead()
@@ -219,7 +219,7 @@ void WriteBackTest::writeDuringUnfinishedRead()
     s.run("Select * From 大表 Order By 編號");
     QVERIFY(s.source.canFetchMore());
     QVERIFY(s.type(0, 1, "-1"));
-    s.source.post();
+    s.editor().post();
     QCOMPARE(db.scalar("SELECT 值 FROM 大表 WHERE 編號 = 1"), QString("-1"));
     while (s.source.canFetchMore())
         s.source.fetchMore();

@@ -3,6 +3,7 @@
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "data/RowEditor.h"
 #include "tests/support/TestDatabase.h"
 
 #include <functional>
@@ -27,6 +28,13 @@ struct QuerySession {
         query.open();
     }
     bool type(int row, int column, const QString &text) { return source.setData(source.index(row, column), text); }
+    // The open result's row editor.
+    data::RowEditor &editor()
+    {
+        if (!source.editor())
+            throw data::DatabaseError("The query is not open");
+        return *source.editor();
+    }
     QString cell(int row, int column) const { return source.index(row, column).data().toString(); }
 };
 

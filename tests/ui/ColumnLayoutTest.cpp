@@ -242,7 +242,8 @@ void ColumnLayoutTest::customLayoutOutlivesQueries()
     w.run("Select * From 沒有這個表");
     QCOMPARE(boxes.texts(), QStringList({"SQL語法錯誤!"}));
     QCOMPARE(w.shown(), QStringList({"A:", "B:", "C:"}));
-    QCOMPARE(w.grid()->model()->rowCount(), 1);
+    QCOMPARE(w.grid()->model()->rowCount(), 0);
+    QVERIFY(w.grid()->showsPlaceholderRow());
 
     // An empty field list gives the default layout back: one blank column.
     QTest::mouseClick(w->Button2, Qt::LeftButton);

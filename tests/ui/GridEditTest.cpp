@@ -13,6 +13,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/RecordIndicator.h"
 #include "ui/Unit1.h"
+#include "data/RowEditor.h"
 
 #include <QPushButton>
 #include <QScrollBar>
@@ -22,7 +23,7 @@
 #include <memory>
 
 using Engine = TestDatabase::Engine;
-using RowState = data::DataSource::RowState;
+using RowState = data::RowEditor::RowState;
 using Mark = RecordIndicator::Mark;
 
 namespace {
@@ -88,7 +89,7 @@ struct Window : TestWindow {
     int rows() const { return grid()->model()->rowCount(); }
     int currentRow() const { return grid()->currentIndex().row(); }
     bool editorOpen() const { return grid()->indexWidget(grid()->currentIndex()) != nullptr; }
-    RowState state(int row) const { return source()->rowState(row); }
+    RowState state(int row) const { return source()->editor() ? source()->editor()->rowState(row) : RowState::Browse; }
     Mark mark(int row) const { return grid()->recordIndicator()->markOf(row); }
     QStringList entries() const
     {
@@ -412,7 +413,7 @@ void GridEditTest::untouchedNewRowIsDropped()
         return;
     }
     QCOMPARE(w.rows(), 3);
-    QVERIFY(!w.source()->isEditing());
+    QVERIFY(!w.source()->editor()->isEditing());
     const QStringList keys{w.cell(0, 0), w.cell(1, 0), w.cell(2, 0)};
     QCOMPARE(keys, QStringList({"1001", "1002", "1003"}));
     QCOMPARE(w.cell(w.currentRow(), 0), currentKey);
@@ -514,7 +515,7 @@ void GridEditTest::readOnlyColumnOpensNoEditor()
     QCOMPARE(w.currentRow(), 0); // typing never jumps to another row
     if (!opens) {
         QCOMPARE(w.cell(0, column), before);
-        QVERIFY(!w.source()->isEditing());
+        QVERIFY(!w.source()->editor()->isEditing());
     }
     QVERIFY(boxes.seen.isEmpty());
 }
@@ -553,7 +554,7 @@ void GridEditTest::queryPostsThePendingEdit()
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1002"), QString("42"));
     QVERIFY(w->ADOQuery1->isOpen());
     QCOMPARE(w.cell(1, 3), QString("42")); // read anew
-    QVERIFY(!w.source()->isEditing());
+    QVERIFY(!w.source()->editor()->isEditing());
 }
 
 void GridEditTest::failedPostKeepsTheQueryOpen()
@@ -644,7 +645,7 @@ void GridEditTest::ctrlEndReachesTheLastRowOfTheWholeResult()
     w.grid()->setCurrentIndex(w.grid()->model()->index(loaded - 1, 1));
     w.key(Qt::Key_Down);
     QCOMPARE(w.currentRow(), loaded);
-    QVERIFY(!w.source()->isEditing());
+    QVERIFY(!w.source()->editor()->isEditing());
 
     w.key(Qt::Key_End, Qt::ControlModifier);
     QTRY_COMPARE(w.currentRow(), 4999);
@@ -678,7 +679,7 @@ void GridEditTest::appendedRowGoesBelowTheWholeResult()
     Window w(db);
     w.run("Select * From 大表 Order By 編號");
     QVERIFY(w.source()->canFetchMore());
-    w.source()->appendRecord();
+    w.source()->editor()->appendRecord();
     QVERIFY(!w.source()->canFetchMore());
     QCOMPARE(w.source()->rowCount(), 5001);
     QCOMPARE(w.state(5000), RowState::Insert);

@@ -183,7 +183,8 @@ void WindowTest::failingQueryEmptiesGridAndListKeepsText()
     QCOMPARE(w->Memo1->text(), QString("Select * From 沒有這個表"));
     QVERIFY(w.entries().isEmpty());
     QVERIFY(!w->ADOQuery1->isOpen());
-    QCOMPARE(w.gridRows(), 1);
+    QCOMPARE(w.gridRows(), 0);
+    QVERIFY(w->DBGrid1->showsPlaceholderRow());
     QCOMPARE(w.cell(0, 0), QString());
     QCOMPARE(w->Label4->caption(), QString());
 }

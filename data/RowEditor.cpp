@@ -1,0 +1,210 @@
+#include "data/RowEditor.h"
+
+#include "data/Backend.h"
+#include "data/DatabaseError.h"
+#include "data/Result.h"
+#include "data/RowWriter.h"
+#include "data/ValueConversion.h"
+
+#include <stdexcept>
+
+namespace data {
+
+namespace {
+constexpr std::size_t kReadBatch = 2048;
+} // namespace
+
+RowEditor::RowEditor(Result &result, Backend &backend)
+    : result_(result), backend_(backend)
+{
+}
+
+int RowEditor::rowCount() const { return int(result_.rows().rowCount()); }
+
+RowEditor::RowState RowEditor::rowState(int row) const
+{
+    return row >= 0 && row == row_ ? state_ : RowState::Browse;
+}
+
+const QString *RowEditor::typedText(int row, int column) const
+{
+    if (row != row_)
+        return nullptr;
+    const auto typed = typed_.find(column);
+    return typed == typed_.end() ? nullptr : &typed->second;
+}
+
+bool RowEditor::canEdit(int column) const { return result_.writability().editable(column); }
+bool RowEditor::canInsert() const { return result_.writability().insertTable() >= 0; }
+bool RowEditor::canDelete() const { return result_.writability().deleteTable() >= 0; }
+QString RowEditor::insertRefusal() const { return QString::fromStdString(result_.writability().insertRefusal()); }
+QString RowEditor::deleteRefusal() const { return QString::fromStdString(result_.writability().deleteRefusal()); }
+
+bool RowEditor::beginEdit(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    if (row_ == row)
+        return true;
+    if (row_ >= 0 || !result_.writability().anyEditable())
+        return false;
+    row_ = row;
+    state_ = RowState::Edit;
+    original_ = result_.rows().row(std::size_t(row));
+    typed_.clear();
+    emit rowStateChanged(row);
+    return true;
+}
+
+bool RowEditor::setText(int row, int column, const QString &text)
+{
+    if (column < 0 || column >= result_.fieldCount() || !canEdit(column) || !beginEdit(row))
+        return false;
+    const CellView cell = result_.rows().cell(std::size_t(row), std::size_t(column));
+    if (makesStoredValue(text, column, cell))
+        typed_.erase(column);
+    else
+        typed_[column] = text;
+    emit cellChanged(row, column);
+    return true;
+}
+
+bool RowEditor::makesStoredValue(const QString &text, int column, const CellView &stored) const
+{
+    try {
+        const Value typed = valueFromText(text.toStdString(), backend_.affinity(result_.columns()[std::size_t(column)]),
+                                          result_.fieldNames().at(column).toStdString());
+        return typed == stored.toValue();
+    } catch (const ConversionError &) {
+        return false; // reported when the row is posted
+    }
+}
+
+void RowEditor::insertRecord(int at)
+{
+    if (row_ >= 0)
+        throw DatabaseError("A row is being edited: post or cancel it first");
+    if (!canInsert())
+        throw DatabaseError(result_.writability().insertRefusal());
+    emit rowsRead(); // the views catch up with rows read ahead, so that rows are the same
+    if (at < 0 || at > rowCount())
+        throw std::out_of_range("RowEditor::insertRecord");
+    // Rows read later would otherwise come below the new last row.
+    if (at == rowCount()) {
+        readRest();
+        at = rowCount();
+    }
+    const std::vector<Value> empty(std::size_t(result_.fieldCount()));
+    emit rowAboutToBeInserted(at);
+    result_.rows().insertRow(std::size_t(at), empty);
+    emit rowInserted(at);
+    row_ = at;
+    state_ = RowState::Insert;
+    original_ = empty;
+    typed_.clear();
+    emit rowStateChanged(at);
+}
+
+void RowEditor::appendRecord()
+{
+    emit rowsRead();
+    insertRecord(rowCount());
+}
+
+void RowEditor::finishEditing()
+{
+    row_ = -1;
+    state_ = RowState::Browse;
+    original_.clear();
+    typed_.clear();
+}
+
+void RowEditor::removeRow(int row)
+{
+    emit rowAboutToBeRemoved(row);
+    result_.rows().removeRow(std::size_t(row));
+    emit rowRemoved(row);
+}
+
+// A write waits for the read: the unfinished statement must not see our own
+// change (a changed key would meet the row again), nor hold the connection.
+// A failed read is reported and ends the result where it stopped.
+void RowEditor::readRest()
+{
+    QString failure;
+    try {
+        while (result_.canFetchMore())
+            result_.fetch(kReadBatch);
+    } catch (const DatabaseError &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    emit rowsRead();
+    if (!failure.isEmpty())
+        emit readFailed(failure);
+}
+
+void RowEditor::post()
+{
+    if (row_ < 0)
+        return;
+    const int row = row_;
+    if (typed_.empty()) {
+        const bool fresh = state_ == RowState::Insert;
+        finishEditing();
+        if (fresh)
+            removeRow(row);
+        emit rowStateChanged(row);
+        return;
+    }
+    const auto &columns = result_.columns();
+    std::map<int, Value> values;
+    for (const auto &[column, text] : typed_)
+        values[column] = valueFromText(text.toStdString(), backend_.affinity(columns[std::size_t(column)]),
+                                       result_.fieldNames().at(column).toStdString());
+    readRest();
+    RowWriter writer(backend_, columns, result_.writability());
+    const std::vector<Value> stored =
+        state_ == RowState::Insert ? writer.insert(values) : writer.update(original_, values);
+    result_.rows().replaceRow(std::size_t(row), stored);
+    finishEditing();
+    emit rowChanged(row);
+    emit rowStateChanged(row);
+}
+
+void RowEditor::cancel()
+{
+    if (row_ < 0)
+        return;
+    const int row = row_;
+    const bool fresh = state_ == RowState::Insert;
+    finishEditing();
+    if (fresh)
+        removeRow(row);
+    else
+        emit rowChanged(row);
+    emit rowStateChanged(row);
+}
+
+void RowEditor::deleteRecord(int row)
+{
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("RowEditor::deleteRecord");
+    if (row_ >= 0 && row_ != row)
+        throw DatabaseError("A row is being edited: post or cancel it first");
+    if (row_ == row && state_ == RowState::Insert) {
+        cancel();
+        return;
+    }
+    if (!canDelete())
+        throw DatabaseError(result_.writability().deleteRefusal());
+    const std::vector<Value> original = row_ == row ? original_ : result_.rows().row(std::size_t(row));
+    readRest();
+    RowWriter(backend_, result_.columns(), result_.writability()).remove(original);
+    if (row_ == row) {
+        finishEditing();
+        emit rowStateChanged(row);
+    }
+    removeRow(row);
+}
+
+} // namespace data

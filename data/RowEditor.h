@@ -1,0 +1,103 @@
+#pragma once
+#include "data/Value.h"
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace data {
+
+class Backend;
+class Result;
+struct CellView;
+
+// The editing of one open result, and the one home of its edit state: which
+// row is being edited, whether it is a changed row or a new one, the row as
+// read and the texts typed into it. One row at a time. post() writes it
+// (each write is one transaction of its own) and puts the row as stored in
+// its place; nothing else of the result moves. A failed post leaves the row
+// in editing as the user left it.
+//
+// Rows are the result's store rows. Every change of them is told through the
+// signals, so that a model over the result can follow.
+class RowEditor : public QObject {
+    Q_OBJECT
+public:
+    enum class RowState { Browse, Edit, Insert };
+
+    RowEditor(Result &result, Backend &backend);
+
+    bool isEditing() const { return row_ >= 0; }
+    int editingRow() const { return row_; }
+    RowState rowState(int row) const;
+    // The row being edited holds typed changes (a new row left untouched does not).
+    bool isModified() const { return !typed_.empty(); }
+    // A query may close over its result only when no row is being edited.
+    bool mayClose() const { return !isEditing(); }
+    // The text typed into a cell of the row being edited, if any.
+    const QString *typedText(int row, int column) const;
+
+    bool canEdit(int column) const;
+    bool canInsert() const;
+    bool canDelete() const;
+    // Why rows cannot be added or deleted, for the user.
+    QString insertRefusal() const;
+    QString deleteRefusal() const;
+
+    // Puts a row into editing without a change yet. False for a row that is
+    // not there, while another row is being edited, or when nothing of the
+    // result can be changed.
+    bool beginEdit(int row);
+    // The typed text goes into the row buffer; a first change starts editing
+    // the row. False for a read-only column, or while another row is being
+    // edited (that one is posted first). A text that makes the value stored
+    // is no change; any other value is, also one that displays the same.
+    bool setText(int row, int column, const QString &text);
+    // A new empty row in editing at that place (0 … rows). Throws
+    // DatabaseError when the result takes no new rows or a row is being
+    // edited. A row put at the end goes below the whole result: the rest is
+    // read first.
+    void insertRecord(int at);
+    void appendRecord();
+    // Writes the row being edited; does nothing when none is. A new row left
+    // untouched is dropped instead. Throws DatabaseError (ConversionError for
+    // a text its column cannot take); the row then stays in editing.
+    void post();
+    // Drops the changes of the row being edited, and a new row altogether.
+    void cancel();
+    // Deletes a row from the database, after the caller's confirmation. The
+    // row's own unposted changes go with it; a new row is only dropped.
+    // Throws DatabaseError, and then nothing is deleted.
+    void deleteRecord(int row);
+
+signals:
+    // Rows were read into the result's store ahead of the views.
+    void rowsRead();
+    void readFailed(const QString &message);
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void cellChanged(int row, int column);
+    // The row at that place started or ended editing.
+    void rowStateChanged(int row);
+
+private:
+    int rowCount() const;
+    void readRest();
+    void finishEditing();
+    void removeRow(int row);
+    bool makesStoredValue(const QString &text, int column, const CellView &stored) const;
+
+    Result &result_;
+    Backend &backend_;
+    int row_ = -1;
+    RowState state_ = RowState::Browse;
+    std::vector<Value> original_;     // as read: the criteria of the write
+    std::map<int, QString> typed_;    // by column, only where it differs
+};
+
+} // namespace data

@@ -1,0 +1,183 @@
+// The grid's column layout: the definitions that the window's handlers
+// build, applied to the view's sections (widths, hidden columns, order).
+#include "ui/DBGrid.h"
+
+#include "ui/GridModel.h"
+
+#include <QHeaderView>
+#include <QScopedValueRollback>
+
+namespace {
+constexpr int kCellPadding = 8;
+constexpr int kMaxDefaultWidth = 320;
+} // namespace
+
+const ColumnLayout &DBGrid::columnDefinitions() const
+{
+    static const ColumnLayout none;
+    return model_ ? model_->layout() : none;
+}
+
+void DBGrid::clearColumns()
+{
+    changeLayout([this] { model_->setLayout({}); });
+}
+
+int DBGrid::addColumn()
+{
+    int column = -1;
+    changeLayout([&] {
+        column = model_->appendColumn();
+        applyColumn(column);
+    });
+    return column;
+}
+
+void DBGrid::setColumnFieldName(int column, const QString &fieldName)
+{
+    if (column < 0 || column >= columnDefinitions().size())
+        return;
+    changeLayout([&] {
+        model_->setColumnFieldName(column, fieldName);
+        applyColumn(column);
+    });
+}
+
+void DBGrid::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= columnDefinitions().size())
+        return;
+    changeLayout([&] {
+        model_->setColumnVisible(column, visible);
+        const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+        setColumnHidden(column, !visible);
+    });
+}
+
+// A change of the layout keeps the current record, which a reset of the
+// model would otherwise lose, and keeps the current cell off hidden columns.
+template <typename F> void DBGrid::changeLayout(F &&change)
+{
+    if (!model_)
+        return;
+    const QModelIndex current = currentIndex();
+    {
+        const QScopedValueRollback<bool> changing(changingLayout_, true);
+        change();
+    }
+    keepCurrent(current.row(), current.column());
+    updateIndicator();
+}
+
+void DBGrid::layoutApplied()
+{
+    if (!model_)
+        return;
+    // The header keeps its sections' order through a reset of the same
+    // number of columns; the layout's order is the one to show.
+    QHeaderView *header = horizontalHeader();
+    {
+        const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+        for (int c = 0; c < model_->columnCount(); ++c)
+            if (header->visualIndex(c) != c)
+                header->moveSection(header->visualIndex(c), c);
+    }
+    for (int c = 0; c < model_->columnCount(); ++c)
+        applyColumn(c);
+    // An opened result starts on its first record, as a data set does.
+    if (!changingLayout_)
+        keepCurrent(0, 0);
+    updateIndicator();
+}
+
+// Width and hidden state of one column from its definition: the user's
+// width if there is one, else the default.
+void DBGrid::applyColumn(int column)
+{
+    const ColumnLayout &layout = model_->layout();
+    const GridColumn *definition = column < layout.size() ? &layout.at(column) : nullptr;
+    const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+    const int dragged = definition ? definition->draggedWidth : -1;
+    // A hidden section keeps the width for when it shows again.
+    setColumnWidth(column, dragged >= 0 ? dragged : defaultWidth(column));
+    setColumnHidden(column, definition && !definition->visible);
+}
+
+void DBGrid::keepCurrent(int row, int column)
+{
+    if (!hasRows())
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        row = current.row();
+        column = current.column();
+    }
+    const int visible = visibleColumnNear(column);
+    if (visible < 0 || (current.isValid() && visible == column))
+        return;
+    if (row < 0 || row >= model_->rowCount())
+        row = 0;
+    selectionModel()->setCurrentIndex(model_->index(row, visible), QItemSelectionModel::NoUpdate);
+    if (!current.isValid())
+        scrollTo(currentIndex());
+}
+
+// The column itself if it shows, else the next one that shows, else the
+// nearest one before it; -1 when none shows.
+int DBGrid::visibleColumnNear(int column) const
+{
+    const int count = model_->columnCount();
+    if (count == 0)
+        return -1;
+    column = qBound(0, column, count - 1);
+    for (int c = column; c < count; ++c)
+        if (!isColumnHidden(c))
+            return c;
+    for (int c = column - 1; c >= 0; --c)
+        if (!isColumnHidden(c))
+            return c;
+    return -1;
+}
+
+int DBGrid::defaultWidth(int column) const
+{
+    if (model_->sourceColumn(column) < 0)
+        return kBlankColumnWidth;
+    // The title and the first screen of rows only: a width from every row
+    // would read every row.
+    const QFontMetrics titleMetrics(horizontalHeader()->font());
+    int width = titleMetrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
+    const int firstScreen = qMin(model_->rowCount(), viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1);
+    for (int row = 0; row < firstScreen; ++row)
+        width = qMax(width, fontMetrics().horizontalAdvance(model_->index(row, column).data().toString()));
+    return qMin(width + kCellPadding, kMaxDefaultWidth);
+}
+
+void DBGrid::columnResized(int column, int, int newSize)
+{
+    if (sizingColumns_ || !model_ || column >= model_->layout().size())
+        return;
+    // Kept in the layout so that a later query keeps the user's width.
+    model_->setDraggedWidth(column, newSize);
+}
+
+void DBGrid::columnMoved(int, int, int newVisual)
+{
+    if (sizingColumns_ || !model_ || model_->layout().isEmpty())
+        return;
+    // In a custom layout the user's move is the layout's own, so that it
+    // outlives later queries; the next rebuild puts the list's order back.
+    // The default layout is remade with each result, and the move with it.
+    const QHeaderView *header = horizontalHeader();
+    ColumnLayout moved;
+    for (int v = 0; v < header->count(); ++v)
+        moved << model_->layout().at(header->logicalIndex(v));
+    const QModelIndex current = currentIndex();
+    const int currentColumn = current.isValid() ? header->visualIndex(current.column()) : newVisual;
+    {
+        const QScopedValueRollback<bool> changing(changingLayout_, true);
+        model_->setLayout(moved);
+    }
+    keepCurrent(current.row(), currentColumn);
+    updateIndicator();
+}
