@@ -42,8 +42,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
         const QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty())
             return usageError(parser, parser.errorText());
+        // The parser gives the name without its dashes.
         const QString &name = unknown.first();
-        return usageError(parser, QStringLiteral("無此選項 %1").arg((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name));
+        const QString option = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        return usageError(parser, QStringLiteral("無此選項 %1").arg(option));
     }
     if (parser.isSet(help))
         return {std::nullopt, 0, usageOf(parser)};
@@ -52,7 +54,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return usageError(parser, QStringLiteral("只能指定一個資料庫，多出了 %1").arg(positional.mid(1).join(QLatin1Char(' '))));
+        return usageError(parser,
+                          QStringLiteral("只能指定一個資料庫，多出了 %1").arg(positional.mid(1).join(QLatin1Char(' '))));
     CommandLine line;
     if (!positional.isEmpty())
         line.database = positional.first();
