@@ -49,6 +49,7 @@ int runOrderQuery(Application &app, const std::optional<QString> &database)
     if (database) {
         name = *database;
     } else {
+        // Not AppDataLocation: that folder is named after the title, "Orderquery".
         const DefaultDatabase fallback = defaultDatabase(
             app.applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
         if (!fallback.failure.isEmpty())
