@@ -1,10 +1,12 @@
 # make run   - set up, build and start the program on the sample database
 # make test  - set up, build and run every test
 # make bench - build and run the benchmarks (not part of make test)
+# make install [PREFIX=/usr/local] [DESTDIR=…] - install the program and its desktop files
+# make package - the Debian package build/orderquery_<version>_amd64.deb
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench screenshot clean fuzz pg-sample
+.PHONY: all deps configure build run test bench screenshot clean fuzz pg-sample install package
 
 all: build
 
@@ -21,8 +23,16 @@ run: build
 	$(BUILD)/orderquery
 
 test: build
-	@tools/install-deps.sh --with-postgres
+	@tools/install-deps.sh --with-postgres --with-packaging
 	tools/run-tests.sh $(BUILD) $(JOBS)
+
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@tools/install-deps.sh --with-packaging
+	cd $(BUILD) && cpack -G DEB
 
 # The sample order tables on a PostgreSQL server: make pg-sample DB=postgresql://…
 pg-sample: build

@@ -1,15 +1,24 @@
 #include "app/Application.h"
 
+#include "app/DefaultDatabase.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
 
-#include <QDir>
+#include <QIcon>
+#include <QStandardPaths>
+
 #include <exception>
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(applicationTitleFor(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()));
+    setApplicationVersion(QStringLiteral(ORDERQUERY_VERSION));
+    // The desktop entry and the icon of an installed program (none in the build folder).
+    setDesktopFileName(QStringLiteral("orderquery"));
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("orderquery"));
+    if (!icon.isNull())
+        setWindowIcon(icon);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -34,13 +43,20 @@ QString applicationTitleFor(const QString &executablePath)
     return name;
 }
 
-int runOrderQuery(Application &app)
+int runOrderQuery(Application &app, const std::optional<QString> &database)
 {
-    // No argument: the order database beside the executable.
-    const QStringList args = app.arguments();
-    const QString database = args.size() > 1 ? args.at(1)
-                                             : QDir(app.applicationDirPath()).filePath(QStringLiteral("ORDER.db"));
-    TForm1 form(database);
+    QString name;
+    if (database) {
+        name = *database;
+    } else {
+        // Not AppDataLocation: that folder is named after the title, "Orderquery".
+        const DefaultDatabase fallback = defaultDatabase(
+            app.applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        if (!fallback.failure.isEmpty())
+            ui::showError(QStringLiteral("無法建立資料庫 %1：%2").arg(fallback.path, fallback.failure));
+        name = fallback.path;
+    }
+    TForm1 form(name);
     form.show();
     form.activateWindow();
     return app.exec();

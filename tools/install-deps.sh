@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, only
 # those that are missing. Uses sudo when not run as root.
+#   --with-postgres   also the PostgreSQL server the tests start
+#   --with-packaging  also what makes and checks the Debian package
 set -euo pipefail
 
 packages=(
@@ -9,8 +11,15 @@ packages=(
   libsqlite3-dev libpq-dev
   fonts-noto-cjk
   xvfb xauth imagemagick xdotool
+  librsvg2-bin
 )
-[ "${1:-}" = "--with-postgres" ] && packages+=(postgresql)
+for option in "$@"; do
+  case $option in
+  --with-postgres) packages+=(postgresql) ;;
+  --with-packaging) packages+=(dpkg-dev file lintian desktop-file-utils appstream sqlite3) ;;
+  *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

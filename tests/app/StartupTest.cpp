@@ -1,0 +1,171 @@
+#include "app/CommandLine.h"
+#include "app/DefaultDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A folder laid out as an installed program: usr/bin and usr/share/orderquery
+// with the given sample script; the user's data folder beside it.
+struct Installed {
+    explicit Installed(const QByteArray &script)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("usr/bin"));
+        QDir(dir.path()).mkpath(QStringLiteral("usr/share/orderquery"));
+        QFile file(dir.filePath(QStringLiteral("usr/share/orderquery/order.sql")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+            qFatal("cannot write the sample script");
+    }
+    QString bin() const { return dir.filePath(QStringLiteral("usr/bin")); }
+    QString dataHome() const { return dir.filePath(QStringLiteral("home/.local/share")); }
+    QString database() const { return dataHome() + QStringLiteral("/orderquery/ORDER.db"); }
+
+    QTemporaryDir dir;
+};
+
+QByteArray sampleScript()
+{
+    QFile file(QStringLiteral(ORDERQUERY_SAMPLE_SCRIPT));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the sample script");
+    return file.readAll();
+}
+
+QString scalar(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QString value;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void buildFolderKeepsItsOwnDatabase();
+    void installedProgramMakesTheUsersDatabase();
+    void existingDatabaseIsNeverReplaced();
+    void failedScriptLeavesNoFile();
+    void unwritableDataFolderIsReported();
+};
+
+void StartupTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("database"); // "-" for none
+    QTest::addColumn<int>("exitStatus");   // -1: the program goes on
+    QTest::addColumn<QString>("message");  // what the message starts with
+
+    const QString usage = QStringLiteral("Usage: orderquery [options] [database]");
+    const QString none = QStringLiteral("-");
+    QTest::newRow("nothing") << QStringList{} << none << -1 << QString();
+    QTest::newRow("file") << QStringList{"shop.db"} << "shop.db" << -1 << QString();
+    QTest::newRow("uri") << QStringList{"postgresql://me@db/orders"} << "postgresql://me@db/orders" << -1 << QString();
+    QTest::newRow("keywords") << QStringList{"host=db dbname=orders"} << "host=db dbname=orders" << -1 << QString();
+    QTest::newRow("dash file after --") << QStringList{"--", "-old.db"} << "-old.db" << -1 << QString();
+    QTest::newRow("option name after --") << QStringList{"--", "--help"} << "--help" << -1 << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << none << 0 << usage;
+    QTest::newRow("-h") << QStringList{"-h"} << none << 0 << usage;
+    QTest::newRow("--version") << QStringList{"--version"} << none << 0
+                               << QStringLiteral("orderquery " ORDERQUERY_VERSION "\n");
+    QTest::newRow("unknown long") << QStringList{"--bogus"} << none << 2 << QStringLiteral("orderquery: 無此選項 --bogus\n" ) + usage;
+    QTest::newRow("unknown short") << QStringList{"-x", "shop.db"} << none << 2 << QStringLiteral("orderquery: 無此選項 -x\n") + usage;
+    QTest::newRow("dash file without --") << QStringList{"-old.db"} << none << 2 << QStringLiteral("orderquery: 無此選項 -o\n") + usage;
+    QTest::newRow("two databases") << QStringList{"a.db", "b.db"} << none << 2
+                                   << QStringLiteral("orderquery: 只能指定一個資料庫，多出了 b.db\n") + usage;
+}
+
+void StartupTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, database);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, message);
+
+    const CommandLine line = parseCommandLine(QStringList{QStringLiteral("/usr/bin/orderquery")} + arguments);
+    QCOMPARE(line.exitStatus.value_or(-1), exitStatus);
+    QCOMPARE(line.database.value_or(QStringLiteral("-")), database);
+    QVERIFY2(line.message.startsWith(message), qPrintable(line.message));
+    QCOMPARE(line.message.isEmpty(), message.isEmpty());
+}
+
+void StartupTest::buildFolderKeepsItsOwnDatabase()
+{
+    QTemporaryDir build;
+    const QString dataHome = build.filePath(QStringLiteral("home"));
+    const DefaultDatabase database = defaultDatabase(build.path(), dataHome);
+    QCOMPARE(database.path, build.filePath(QStringLiteral("ORDER.db")));
+    QCOMPARE(database.failure, QString());
+    QVERIFY(!QFileInfo::exists(dataHome));
+}
+
+void StartupTest::installedProgramMakesTheUsersDatabase()
+{
+    const Installed installed(sampleScript());
+    const DefaultDatabase database = defaultDatabase(installed.bin(), installed.dataHome());
+    QCOMPARE(database.failure, QString());
+    QCOMPARE(database.path, installed.database());
+    // Nothing but the file itself: no partial copy, no journal.
+    QCOMPARE(QDir(installed.dataHome() + QStringLiteral("/orderquery")).entryList(QDir::Files), QStringList{"ORDER.db"});
+    const int orders = int(sampleScript().count("\nINSERT INTO 訂單 "));
+    QVERIFY(orders > 0);
+    QCOMPARE(scalar(database.path, "SELECT count(*) FROM 訂單"), QString::number(orders));
+    // Written for SQLite: the keys are the engine's own.
+    QCOMPARE(scalar(database.path, "SELECT type FROM pragma_table_info('訂單') WHERE pk = 1"), QStringLiteral("INTEGER"));
+}
+
+void StartupTest::existingDatabaseIsNeverReplaced()
+{
+    const Installed installed(sampleScript());
+    QDir().mkpath(installed.dataHome() + QStringLiteral("/orderquery"));
+    QFile mine(installed.database());
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's own");
+    mine.close();
+
+    const DefaultDatabase database = defaultDatabase(installed.bin(), installed.dataHome());
+    QCOMPARE(database.failure, QString());
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("the user's own"));
+}
+
+void StartupTest::failedScriptLeavesNoFile()
+{
+    const Installed installed("CREATE TABLE 訂單 (x INTEGER); INSERT INTO 訂單 VALUES (1); INSERT INTO nowhere VALUES (2);");
+    const DefaultDatabase database = defaultDatabase(installed.bin(), installed.dataHome());
+    QCOMPARE(database.path, installed.database());
+    QVERIFY2(database.failure.contains(QStringLiteral("no such table: nowhere")), qPrintable(database.failure));
+    QCOMPARE(QDir(installed.dataHome() + QStringLiteral("/orderquery")).entryList(QDir::Files), QStringList());
+}
+
+void StartupTest::unwritableDataFolderIsReported()
+{
+    const Installed installed(sampleScript());
+    // A file where the data folder should be: no folder can be made there.
+    QDir().mkpath(QFileInfo(installed.dataHome()).path());
+    QFile blocker(installed.dataHome());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const DefaultDatabase database = defaultDatabase(installed.bin(), installed.dataHome());
+    QCOMPARE(database.path, installed.database());
+    QVERIFY2(database.failure.contains(installed.dataHome()), qPrintable(database.failure));
+}
+
+QTEST_APPLESS_MAIN(StartupTest)
+#include "StartupTest.moc"
