@@ -316,6 +316,7 @@ void DataSource::post()
         values[column] = valueFromText(text.toStdString(), backend.affinity(columns[std::size_t(column)]),
                                        query_->fieldName(column).toStdString());
     readAll();
+    query_->connection()->ensureOpen(); // as a query does, after a lost connection
     RowWriter writer(backend, columns, result.writability());
     const std::vector<Value> stored =
         edit_.state == RowState::Insert ? writer.insert(values) : writer.update(edit_.original, values);
@@ -354,6 +355,7 @@ void DataSource::deleteRecord(int row)
         throw DatabaseError(result.writability().deleteRefusal());
     const std::vector<Value> original = edit_.row == row ? edit_.original : result.rows().row(std::size_t(row));
     readAll();
+    query_->connection()->ensureOpen();
     RowWriter(query_->connection()->backend(), result.columns(), result.writability()).remove(original);
     if (edit_.row == row)
         finishEditing();

@@ -35,6 +35,9 @@ public:
 
 private:
     void run(const char *sqlText);
+    std::vector<ColumnInfo> prepare(const std::string &commandText, std::vector<ValueType> &types);
+    bool broken() const;
+    void noteTransaction();
 
     std::string conninfo_;
     PGconn *conn_ = nullptr;
@@ -43,6 +46,9 @@ private:
     // rows stream in: the connection is busy until they have all arrived.
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> keys_;
     bool savepoint_ = false; // writing inside a transaction the user opened
+    // A transaction was open as our last command began: a connection that
+    // breaks takes it along, and the reconnect reports that.
+    bool transactionOpen_ = false;
 };
 
 // Whether a database name given to the program names a PostgreSQL server.
