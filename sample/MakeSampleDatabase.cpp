@@ -3,6 +3,7 @@
 //   orderquery_mkdb order.sql postgresql://…  the tables on a PostgreSQL server
 // The user's data is never overwritten: an existing file is left alone, and
 // on a server the script fails whole if the tables exist.
+#include "data/ConninfoSecrets.h"
 #include "data/PgBackend.h"
 
 #include <libpq-fe.h>
@@ -60,16 +61,21 @@ bool run(PGconn *conn, const std::string &sql)
     const ExecStatusType status = PQresultStatus(r);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (!ok)
-        std::cerr << "sample database: " << PQresultErrorMessage(r);
+        std::cerr << "sample database: " << data::withoutSecret(PQresultErrorMessage(r), PQpass(conn));
     PQclear(r);
     return ok;
 }
 
 int makePostgres(const std::string &script, const std::string &conninfo)
 {
+    // libpq quotes a string it cannot read, password and all.
+    if (const std::string problem = data::conninfoProblem(conninfo); !problem.empty()) {
+        std::cerr << "sample database: " << problem << "\n";
+        return 1;
+    }
     PGconn *conn = PQconnectdb(conninfo.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
-        std::cerr << "sample database: " << PQerrorMessage(conn);
+        std::cerr << "sample database: " << data::withoutPasswords(PQerrorMessage(conn), conninfo);
         PQfinish(conn);
         return 1;
     }
