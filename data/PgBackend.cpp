@@ -137,7 +137,8 @@ std::string messageOf(PGconn *conn, const PGresult *result = nullptr)
             m = PQerrorMessage(conn);
         text = m && *m ? m : "the server gave no message";
     }
-    return oneLine(withoutSecret(std::move(text), PQpass(conn)));
+    const char *password = PQpass(conn);
+    return oneLine(withoutSecret(std::move(text), password ? password : ""));
 }
 
 // Reads every remaining result so that the connection takes commands again.

@@ -55,13 +55,13 @@ int makeSqlite(const std::string &script, const std::filesystem::path &target)
     return 0;
 }
 
-bool run(PGconn *conn, const std::string &sql)
+bool run(PGconn *conn, const std::string &conninfo, const std::string &sql)
 {
     PGresult *r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (!ok)
-        std::cerr << "sample database: " << data::withoutSecret(PQresultErrorMessage(r), PQpass(conn));
+        std::cerr << "sample database: " << data::withoutPasswords(PQresultErrorMessage(r), conninfo);
     PQclear(r);
     return ok;
 }
@@ -92,9 +92,9 @@ BEGIN
   END LOOP;
 END $$;)";
     // The script has its own BEGIN and COMMIT; a failure leaves nothing behind.
-    const bool ok = run(conn, script) && run(conn, restart);
+    const bool ok = run(conn, conninfo, script) && run(conn, conninfo, restart);
     if (!ok)
-        run(conn, "ROLLBACK");
+        run(conn, conninfo, "ROLLBACK");
     PQfinish(conn);
     if (ok)
         std::cout << "loaded the sample order tables\n";
