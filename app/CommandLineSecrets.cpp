@@ -4,6 +4,7 @@
 #include "data/PgBackend.h"
 
 #include <cstring>
+#include <list>
 #include <string>
 
 namespace {
@@ -32,7 +33,8 @@ void hideCommandLinePasswords(int argc, char **argv)
         if (spans.empty())
             continue;
         // Kept for the program's life, as argv is.
-        argv[i] = strdup(argv[i]);
+        static std::list<std::string> copies;
+        argv[i] = copies.emplace_back(argv[i]).data();
         for (const data::TextSpan &span : spans)
             std::memset(conninfo + span.begin, 'x', span.length);
     }

@@ -48,9 +48,10 @@ void KillWritesTest::killedWriterLosesNothing()
         QThread::msleep(random.bounded(kMaxDelayMs));
         child.kill();
         QVERIFY(child.waitForFinished());
+        const QByteArray errors = child.readAllStandardError();
+        QVERIFY2(errors.isEmpty(), qPrintable(where + ": " + errors));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         out += child.readAllStandardOutput();
-        QVERIFY2(child.readAllStandardError().isEmpty(), qPrintable(where));
 
         QStringList lines = QString::fromUtf8(out).split('\n');
         lines.removeLast(); // cut short or empty: not acknowledged
