@@ -35,9 +35,10 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 # The sample order tables on a PostgreSQL server: make pg-sample DB=postgresql://…
+# Not echoed: the string may hold a password.
 pg-sample: build
 	@test -n "$(DB)" || { echo 'usage: make pg-sample DB=<connection URI or keyword string>'; exit 2; }
-	$(BUILD)/sample/orderquery_mkdb sample/order.sql "$(DB)"
+	@$(BUILD)/sample/orderquery_mkdb sample/order.sql "$(DB)"
 
 # BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run.
 bench: configure

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/CommandLineSecrets.h"
 
 #include <cstdio>
 
@@ -17,5 +18,7 @@ int main(int argc, char **argv)
     // taken from it; its environment variables still apply.
     int qtArgc = 1;
     Application app(qtArgc, argv);
+    // The database string is read: a password in it leaves the process's command line.
+    hideCommandLinePasswords(argc, argv);
     return runOrderQuery(app, commandLine.database);
 }

@@ -1,5 +1,6 @@
 #include "data/PgBackend.h"
 
+#include "data/ConninfoSecrets.h"
 #include "data/DatabaseError.h"
 #include "sql/CompoundSelect.h"
 
@@ -22,6 +23,10 @@ namespace data {
 namespace {
 
 #define STATEMENT "orderquery_statement"
+
+const char *const kTransactionLost =
+    "與資料庫伺服器的連線中斷，已重新連線；您開啟的交易已由伺服器撤銷，交易中未確認的變更都沒有保存";
+const char *const kCommitInDoubt = "連線在確認寫入時中斷，無法確定這筆變更是否已經寫入，請重新查詢核對";
 
 // Type OIDs of the built-in types that are read as numbers or bytes.
 enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701 };
@@ -98,6 +103,25 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+// Tabs and line breaks (libpq indents its hints with them) as single spaces,
+// none at the ends: the message box shows one paragraph.
+std::string oneLine(const std::string &text)
+{
+    std::string line;
+    bool blank = false;
+    for (char c : text) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            blank = !line.empty();
+            continue;
+        }
+        if (blank)
+            line += ' ';
+        blank = false;
+        line += c;
+    }
+    return line;
+}
+
 // The server's own words: its primary message and, where it gives one, the
 // detail (which row, which key); not its context lines about our statement.
 std::string messageOf(PGconn *conn, const PGresult *result = nullptr)
@@ -114,9 +138,8 @@ std::string messageOf(PGconn *conn, const PGresult *result = nullptr)
             m = PQerrorMessage(conn);
         text = m && *m ? m : "the server gave no message";
     }
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
+    const char *password = PQpass(conn);
+    return oneLine(withoutSecret(std::move(text), password ? password : ""));
 }
 
 // Reads every remaining result so that the connection takes commands again.
@@ -319,19 +342,27 @@ PgBackend::~PgBackend() { close(); }
 
 void PgBackend::open()
 {
+    const bool transactionLost = transactionOpen_;
     close();
     prepared_ = false;
+    if (const std::string problem = conninfoProblem(conninfo_); !problem.empty())
+        throw DatabaseError(problem);
     PGconn *conn = PQconnectdb(conninfo_.c_str());
     if (!conn)
         throw DatabaseError("out of memory");
     if (PQstatus(conn) != CONNECTION_OK) {
-        const std::string message = messageOf(conn);
+        const std::string message = withoutPasswords(messageOf(conn), conninfo_);
         PQfinish(conn);
         throw DatabaseError(message);
     }
     PQsetClientEncoding(conn, "UTF8");
     conn_ = conn;
     configureSession();
+    transactionOpen_ = false;
+    // Connected again, but what ran in the user's transaction is gone: the
+    // command that expected it stops here, the next one runs.
+    if (transactionLost)
+        throw DatabaseError(kTransactionLost);
 }
 
 void PgBackend::close()
@@ -344,17 +375,29 @@ void PgBackend::close()
 
 bool PgBackend::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
+// libpq learns that the server went (restarted, or the session was ended)
+// only when a command fails on the connection.
+bool PgBackend::broken() const { return conn_ && PQstatus(conn_) == CONNECTION_BAD; }
+
+void PgBackend::noteTransaction()
+{
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    transactionOpen_ = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
 // The server gets the text as typed: its own "::" casts must keep working,
 // and it rejects a stray ":name" itself.
 std::string PgBackend::commandText(std::string_view sqlText) const { return std::string(sqlText); }
 
-Execution PgBackend::execute(const std::string &commandText)
+// Prepares the statement and reads what it gives, from the catalog; runs
+// nothing of it.
+std::vector<ColumnInfo> PgBackend::prepare(const std::string &commandText, std::vector<ValueType> &types,
+                                           TableKeys &keys)
 {
-    if (!isOpen())
-        throw DatabaseError("The database is not connected");
     // A named statement: the catalog look-ups below use the unnamed one.
     if (prepared_) {
-        // Fails only inside a failed transaction of the user's; then so does the prepare.
+        // Fails only inside a failed transaction of the user's, or on a
+        // broken connection; then so does the prepare.
         Result gone(PQexec(conn_, "DEALLOCATE " STATEMENT));
         prepared_ = PQresultStatus(gone.get()) != PGRES_COMMAND_OK;
     }
@@ -368,10 +411,6 @@ Execution PgBackend::execute(const std::string &commandText)
         throw DatabaseError(messageOf(conn_, description.get()));
     if (PQnparams(description.get()) > 0)
         throw DatabaseError("No value given for one or more required parameters");
-    std::vector<ValueType> types;
-    // Keys come from the catalog before the rows stream in: the connection
-    // is busy until they have all arrived.
-    TableKeys keys;
     std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types, keys);
     if (sql::hasCompoundOperator(commandText)) {
         for (ColumnInfo &c : columns)
@@ -379,7 +418,31 @@ Execution PgBackend::execute(const std::string &commandText)
     } else {
         markAmbiguousOrigins(conn_, columns);
     }
-    transactionBeforeRun_ = PQtransactionStatus(conn_);
+    return columns;
+}
+
+Execution PgBackend::execute(const std::string &commandText)
+{
+    if (!isOpen())
+        throw DatabaseError("The database is not connected");
+    noteTransaction();
+    // Keys come from the catalog before the rows stream in: the connection
+    // is busy until they have all arrived.
+    std::vector<ValueType> types;
+    TableKeys keys;
+    std::vector<ColumnInfo> columns;
+    try {
+        columns = prepare(commandText, types, keys);
+    } catch (const DatabaseError &) {
+        // Nothing has run yet: after a server restart the first command is
+        // what finds the connection gone, so connect again and prepare anew.
+        if (!broken())
+            throw;
+        open();
+        types.clear();
+        keys.clear();
+        columns = prepare(commandText, types, keys);
+    }
 
     if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, 0))
         throw DatabaseError(messageOf(conn_));
@@ -474,7 +537,7 @@ bool PgBackend::userTransactionOpen() const
     PGTransactionStatusType status = PQtransactionStatus(conn_);
     // While a result streams in, the state is the one its statement ran in.
     if (status == PQTRANS_ACTIVE)
-        status = PGTransactionStatusType(transactionBeforeRun_);
+        return transactionOpen_;
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
@@ -493,14 +556,40 @@ void PgBackend::run(const char *sqlText)
 // without ending theirs.
 void PgBackend::beginTransaction()
 {
-    savepoint_ = isOpen() && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-    run(savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN");
+    if (!isOpen())
+        throw DatabaseError("The database is not connected");
+    noteTransaction();
+    savepoint_ = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    try {
+        run(savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN");
+    } catch (const DatabaseError &) {
+        // Nothing of the write has been sent: connect again and begin there
+        // (open() refuses when the user's transaction went with the old one).
+        if (!broken())
+            throw;
+        open();
+        savepoint_ = false;
+        run("BEGIN");
+    }
 }
 
-void PgBackend::commitTransaction() { run(savepoint_ ? "RELEASE SAVEPOINT orderquery_write" : "COMMIT"); }
+void PgBackend::commitTransaction()
+{
+    try {
+        run(savepoint_ ? "RELEASE SAVEPOINT orderquery_write" : "COMMIT");
+    } catch (const DatabaseError &e) {
+        // Broken while committing: the server may have committed or not.
+        if (savepoint_ || !broken())
+            throw;
+        throw DatabaseError(std::string(e.what()) + "。" + kCommitInDoubt);
+    }
+}
 
 void PgBackend::rollbackTransaction()
 {
+    // A broken connection took its transaction with it: the server undid it.
+    if (broken())
+        return;
     if (savepoint_) {
         run("ROLLBACK TO SAVEPOINT orderquery_write");
         run("RELEASE SAVEPOINT orderquery_write");

@@ -37,12 +37,17 @@ public:
 private:
     void run(const char *sqlText);
     void configureSession();
+    std::vector<ColumnInfo> prepare(const std::string &commandText, std::vector<ValueType> &types, TableKeys &keys);
+    bool broken() const;
+    void noteTransaction();
 
     std::string conninfo_;
     PGconn *conn_ = nullptr;
     bool prepared_ = false; // our statement exists on this connection
     bool savepoint_ = false; // writing inside a transaction the user opened
-    int transactionBeforeRun_ = 0; // PQtransactionStatus before the last statement was sent
+    // A transaction was open as our last command began: a connection that
+    // breaks takes it along, and the reconnect reports that.
+    bool transactionOpen_ = false;
 };
 
 // Whether a database name given to the program names a PostgreSQL server.

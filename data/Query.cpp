@@ -63,7 +63,7 @@ void Query::open()
     std::vector<std::string> names;
     for (const ColumnInfo &c : execution.cursor->columns())
         names.push_back(c.name);
-    auto result = std::make_unique<Result>(std::move(execution.cursor), uniqueFieldNames(names), connection_->backend());
+    auto result = std::make_unique<Result>(std::move(execution.cursor), uniqueFieldNames(names), *connection_);
     result->fetch(kFirstBatch);
 
     emit resultAboutToChange();

@@ -9,13 +9,15 @@
 
 namespace data {
 
+class Connection;
+
 // The rows and fields of an open query. Rows are read from the cursor as they
 // are asked for and kept in the store; the store is the one copy the grid
 // shows. Its rows are edited through its editor, which lives as long as it.
 class Result {
 public:
     // Which columns take changes follows from the cursor's columns and keys.
-    Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Backend &backend);
+    Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection);
     Result(const Result &) = delete;
     Result &operator=(const Result &) = delete;
 

@@ -1,6 +1,6 @@
 #include "data/RowEditor.h"
 
-#include "data/Backend.h"
+#include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Result.h"
 #include "data/RowWriter.h"
@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kReadBatch = 2048;
 } // namespace
 
-RowEditor::RowEditor(Result &result, Backend &backend)
-    : result_(result), backend_(backend)
+RowEditor::RowEditor(Result &result, Connection &connection)
+    : result_(result), connection_(connection)
 {
 }
 
@@ -72,7 +72,7 @@ bool RowEditor::setText(int row, int column, const QString &text)
 bool RowEditor::makesStoredValue(const QString &text, int column, const CellView &stored) const
 {
     try {
-        const Value typed = valueFromText(text.toStdString(), backend_.affinity(result_.columns()[std::size_t(column)]),
+        const Value typed = valueFromText(text.toStdString(), connection_.backend().affinity(result_.columns()[std::size_t(column)]),
                                           result_.fieldNames().at(column).toStdString());
         return typed == stored.toValue();
     } catch (const ConversionError &) {
@@ -159,10 +159,11 @@ void RowEditor::post()
     const auto &columns = result_.columns();
     std::map<int, Value> values;
     for (const auto &[column, text] : typed_)
-        values[column] = valueFromText(text.toStdString(), backend_.affinity(columns[std::size_t(column)]),
+        values[column] = valueFromText(text.toStdString(), connection_.backend().affinity(columns[std::size_t(column)]),
                                        result_.fieldNames().at(column).toStdString());
     readRest();
-    RowWriter writer(backend_, columns, result_.writability());
+    connection_.ensureOpen(); // as a query does, after a lost connection
+    RowWriter writer(connection_.backend(), columns, result_.writability());
     const std::vector<Value> stored =
         state_ == RowState::Insert ? writer.insert(values) : writer.update(original_, values);
     result_.rows().replaceRow(std::size_t(row), stored);
@@ -199,7 +200,8 @@ void RowEditor::deleteRecord(int row)
         throw DatabaseError(result_.writability().deleteRefusal());
     const std::vector<Value> original = row_ == row ? original_ : result_.rows().row(std::size_t(row));
     readRest();
-    RowWriter(backend_, result_.columns(), result_.writability()).remove(original);
+    connection_.ensureOpen();
+    RowWriter(connection_.backend(), result_.columns(), result_.writability()).remove(original);
     if (row_ == row) {
         finishEditing();
         emit rowStateChanged(row);

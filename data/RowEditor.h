@@ -9,7 +9,7 @@
 
 namespace data {
 
-class Backend;
+class Connection;
 class Result;
 struct CellView;
 
@@ -27,7 +27,7 @@ class RowEditor : public QObject {
 public:
     enum class RowState { Browse, Edit, Insert };
 
-    RowEditor(Result &result, Backend &backend);
+    RowEditor(Result &result, Connection &connection);
 
     bool isEditing() const { return row_ >= 0; }
     int editingRow() const { return row_; }
@@ -93,7 +93,7 @@ private:
     bool makesStoredValue(const QString &text, int column, const CellView &stored) const;
 
     Result &result_;
-    Backend &backend_;
+    Connection &connection_;
     int row_ = -1;
     RowState state_ = RowState::Browse;
     std::vector<Value> original_;     // as read: the criteria of the write

@@ -3,6 +3,7 @@
 //   orderquery_mkdb order.sql postgresql://…  the tables on a PostgreSQL server
 // The user's data is never overwritten: an existing file is left alone, and
 // on a server the script fails whole if the tables exist.
+#include "data/ConninfoSecrets.h"
 #include "data/DatabaseError.h"
 #include "data/PgBackend.h"
 #include "data/SampleDatabase.h"
@@ -13,22 +14,27 @@
 
 namespace {
 
-bool run(PGconn *conn, const std::string &sql)
+bool run(PGconn *conn, const std::string &conninfo, const std::string &sql)
 {
     PGresult *r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (!ok)
-        std::cerr << "sample database: " << PQresultErrorMessage(r);
+        std::cerr << "sample database: " << data::withoutPasswords(PQresultErrorMessage(r), conninfo);
     PQclear(r);
     return ok;
 }
 
 int makePostgres(const std::string &script, const std::string &conninfo)
 {
+    // libpq quotes a string it cannot read, password and all.
+    if (const std::string problem = data::conninfoProblem(conninfo); !problem.empty()) {
+        std::cerr << "sample database: " << problem << "\n";
+        return 1;
+    }
     PGconn *conn = PQconnectdb(conninfo.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
-        std::cerr << "sample database: " << PQerrorMessage(conn);
+        std::cerr << "sample database: " << data::withoutPasswords(PQerrorMessage(conn), conninfo);
         PQfinish(conn);
         return 1;
     }
@@ -45,9 +51,9 @@ BEGIN
   END LOOP;
 END $$;)";
     // The script has its own BEGIN and COMMIT; a failure leaves nothing behind.
-    const bool ok = run(conn, script) && run(conn, restart);
+    const bool ok = run(conn, conninfo, script) && run(conn, conninfo, restart);
     if (!ok)
-        run(conn, "ROLLBACK");
+        run(conn, conninfo, "ROLLBACK");
     PQfinish(conn);
     if (ok)
         std::cout << "loaded the sample order tables\n";
