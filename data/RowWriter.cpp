@@ -2,6 +2,7 @@
 
 #include "data/Backend.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,8 +11,6 @@ namespace data {
 
 namespace {
 
-const char *const kUpdateLost = "Row cannot be located for updating. Some values may have been changed since it was last read";
-const char *const kDeleteLost = "Row cannot be located for deleting. Some values may have been changed since it was last read";
 
 template <class Write>
 void inTransaction(Backend &backend, Write write)
@@ -45,8 +44,7 @@ void requireOneRow(std::int64_t affected, const char *lost, const BaseTable &tab
     if (affected == 0)
         throw RowChangedError(lost);
     if (affected != 1)
-        throw DatabaseError("The key of " + table.name + " matches " + std::to_string(affected) +
-                            " rows; nothing was written");
+        throw DatabaseError(messages::keyMatchesRows(table.name, affected));
 }
 
 } // namespace
@@ -130,7 +128,7 @@ std::vector<Value> RowWriter::update(const std::vector<Value> &original, const s
             where(s, table, changed, original);
             s.text += returning(table);
             const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
-            requireOneRow(outcome.rowsAffected, kUpdateLost, table);
+            requireOneRow(outcome.rowsAffected, messages::kRowLostForUpdate, table);
             takeReturned(table, outcome.rows, row);
         }
     });
@@ -174,7 +172,7 @@ void RowWriter::remove(const std::vector<Value> &original)
     where(s, table, table.fields, original);
     inTransaction(backend_, [&] {
         const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
-        requireOneRow(outcome.rowsAffected, kDeleteLost, table);
+        requireOneRow(outcome.rowsAffected, messages::kRowLostForDelete, table);
     });
 }
 

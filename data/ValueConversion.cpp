@@ -1,5 +1,7 @@
 #include "data/ValueConversion.h"
 
+#include "data/Messages.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -115,7 +117,7 @@ Value valueFromText(const std::string &typed, Affinity affinity, const std::stri
     case Affinity::Text:
         break;
     }
-    throw ConversionError("'" + typed + "' is not a valid number for the field " + fieldName);
+    throw ConversionError(messages::notANumber(typed, fieldName));
 }
 
 } // namespace data

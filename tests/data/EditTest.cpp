@@ -1,6 +1,7 @@
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/Query.h"
 #include "data/ValueConversion.h"
 #include "tests/support/QuerySession.h"
@@ -19,8 +20,8 @@ using Engine = TestDatabase::Engine;
 
 namespace {
 
-const char *const kUpdateLost = "Row cannot be located for updating. Some values may have been changed since it was last read";
-const char *const kDeleteLost = "Row cannot be located for deleting. Some values may have been changed since it was last read";
+const char *const kUpdateLost = data::messages::kRowLostForUpdate;
+const char *const kDeleteLost = data::messages::kRowLostForDelete;
 // In a table of stored values: the typed text is refused by the program, or by the server.
 const char *const kRefused = "(refused)";
 const char *const kServerRefuses = "(server refuses)";
@@ -152,6 +153,11 @@ void EditTest::whatCanBeChanged_data()
         row("key twice", "Select 訂單編號, 訂單編號, 數量 From 訂單", "---", false, false);
         row("column twice", "Select 訂單編號, 數量, 數量, 備註 From 訂單", "---e", true, true);
         row("self join", "Select a.*, b.* From 訂單 a Join 訂單 b On b.訂單編號 = a.訂單編號", "----------", false, false);
+        // The key of one copy beside a column of the other would write the wrong row.
+        row("subquery on the same table", "Select 訂單編號, 備註 From 訂單 Where 數量 < (Select max(數量) From 訂單)",
+            "--", false, false);
+        row("subquery on another table", "Select 訂單編號, 備註 From 訂單 Where 客戶編號 In (Select 客戶編號 From 客戶)",
+            "-e", true, true);
         row("typed key", "Select * From 品項", "ee", true, true);
         row("composite key", "Select 行, 數量, 訂單編號 From 明細", "eee", true, true);
         row("part of a key", "Select 訂單編號, 數量 From 明細", "--", false, false);
@@ -341,7 +347,7 @@ void EditTest::typedTextBecomesColumnValue()
         }
         if (stored == kRefused) {
             QVERIFY(conversion);
-            QCOMPARE(message, "'" + typed + "' is not a valid number for the field " + field);
+            QCOMPARE(message, QString::fromStdString(messages::notANumber(typed.toStdString(), field.toStdString())));
         } else {
             QVERIFY2(!conversion && message.contains(typed), qPrintable(message)); // the server's words
         }
@@ -596,7 +602,7 @@ void EditTest::keyMatchingTwoRowsWritesNothing()
     QuerySession s(db);
     s.run("Select * From 空鍵");
     QVERIFY(s.type(0, 1, "b"));
-    QCOMPARE(failureOf([&] { s.editor().post(); }), QString("The key of 空鍵 matches 2 rows; nothing was written"));
+    QCOMPARE(failureOf([&] { s.editor().post(); }), QString::fromStdString(messages::keyMatchesRows("空鍵", 2)));
     QCOMPARE(db.scalar("SELECT group_concat(名) FROM 空鍵"), QString("a,a"));
     QCOMPARE(s.editor().rowState(0), RowState::Edit);
     QVERIFY(!failureOf([&] { s.editor().deleteRecord(0); }).isEmpty());

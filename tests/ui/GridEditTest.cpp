@@ -1,3 +1,4 @@
+#include "data/Messages.h"
 // Editing rows in the result grid of the real window, driven by keys and
 // clicks, read back from the database on either engine.
 #include "app/Application.h"
@@ -28,7 +29,7 @@ using Mark = RecordIndicator::Mark;
 
 namespace {
 
-const char *const kUpdateLost = "Row cannot be located for updating. Some values may have been changed since it was last read";
+const char *const kUpdateLost = data::messages::kRowLostForUpdate;
 const QString kOrders = QStringLiteral("Select * From 訂單 Order By 訂單編號");
 
 struct Window : TestWindow {
