@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/Result.h"
 #include "data/RowWriter.h"
 #include "data/ValueConversion.h"
@@ -83,7 +84,7 @@ bool RowEditor::makesStoredValue(const QString &text, int column, const CellView
 void RowEditor::insertRecord(int at)
 {
     if (row_ >= 0)
-        throw DatabaseError("A row is being edited: post or cancel it first");
+        throw DatabaseError(messages::kRowBeingEdited);
     if (!canInsert())
         throw DatabaseError(result_.writability().insertRefusal());
     emit rowsRead(); // the views catch up with rows read ahead, so that rows are the same
@@ -191,7 +192,7 @@ void RowEditor::deleteRecord(int row)
     if (row < 0 || row >= rowCount())
         throw std::out_of_range("RowEditor::deleteRecord");
     if (row_ >= 0 && row_ != row)
-        throw DatabaseError("A row is being edited: post or cancel it first");
+        throw DatabaseError(messages::kRowBeingEdited);
     if (row_ == row && state_ == RowState::Insert) {
         cancel();
         return;
