@@ -19,6 +19,7 @@ std::string rowNotAdded(const std::string &table);
 std::string fieldCannotBeChanged(const std::string &field);
 std::string fieldCannotBeGiven(const std::string &field);
 std::string keyMatchesRows(const std::string &table, std::int64_t rows);
+inline constexpr char kRowGone[] = "這筆資料已被其他使用者刪除";
 
 // Values typed into the grid.
 std::string notANumber(const std::string &typed, const std::string &field);
@@ -48,6 +49,9 @@ inline constexpr char kOneStatementOnly[] = "一次只能執行一個SQL敘述";
 inline constexpr char kParametersWithoutValue[] = "有一個或多個必要的參數沒有給值";
 inline constexpr char kNoRowSet[] = "這個SQL敘述沒有傳回資料集";
 inline constexpr char kQueryNotOpen[] = "查詢尚未開啟";
+
+// Taking rows out of the grid.
+std::string cannotWriteFile(const std::string &path, const std::string &reason);
 
 // Anything else that escapes a handler without a message of its own.
 inline constexpr char kUnknownError[] = "不明的錯誤";

@@ -176,4 +176,25 @@ void RowWriter::remove(const std::vector<Value> &original)
     });
 }
 
+std::optional<std::vector<Value>> RowWriter::reread(const std::vector<Value> &original)
+{
+    std::vector<Value> row = original;
+    for (const BaseTable &table : writability_.tables()) {
+        Statement s;
+        s.text = "SELECT ";
+        for (std::size_t i = 0; i < table.fields.size(); ++i)
+            s.text += (i ? ", " : "") + column(table.fields[i]);
+        s.text += " FROM " + tableName(table);
+        where(s, table, {}, original);
+        const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
+        if (outcome.rows.empty())
+            return std::nullopt;
+        if (outcome.rows.size() != 1 || outcome.rows.front().size() != table.fields.size())
+            throw DatabaseError(messages::keyMatchesRows(table.name, std::int64_t(outcome.rows.size())));
+        for (std::size_t i = 0; i < table.fields.size(); ++i)
+            row[std::size_t(table.fields[i])] = outcome.rows.front()[i];
+    }
+    return row;
+}
+
 } // namespace data

@@ -271,7 +271,6 @@ void GridEditTest::failedPostKeepsTheRowAndWritesNothing()
     Window w(db);
     ModalWatcher boxes;
     w.run(kOrders);
-    const QString original = w.cell(0, column);
     w.click(0, column);
     w.key(Qt::Key_F2);
     w.key(Qt::Key_Backspace);
@@ -297,9 +296,9 @@ void GridEditTest::failedPostKeepsTheRowAndWritesNothing()
     QCOMPARE(w.rows(), 3);
     QTRY_COMPARE(QApplication::focusWidget(), w.grid());
 
-    w.key(Qt::Key_Escape);
+    w.key(Qt::Key_Escape); // the row as the database holds it now, also after a conflict
     QCOMPARE(w.state(0), RowState::Browse);
-    QCOMPARE(w.cell(0, column), original);
+    QCOMPARE(w.cell(0, column), stored);
     w.key(Qt::Key_Down);
     QCOMPARE(w.currentRow(), 1);
     QCOMPARE(boxes.seen.size(), 1);
