@@ -210,7 +210,7 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const Result *result = query_->result();
-    if (index.isValid() && result && result->editor().canEdit(index.column()))
+    if (index.isValid() && result && result->editor().canEdit(index.column()) && !result->editor().isGone(index.row()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -215,6 +215,8 @@ DBGrid::DBGrid(QWidget *parent)
     indicator_->setDefaultSectionSize(rowHeight);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::columnResized);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGrid::columnMoved);
+    // A row selected by the record indicator is for the keys: Ctrl+C copies it.
+    connect(indicator_, &QHeaderView::sectionPressed, this, [this] { setFocus(Qt::MouseFocusReason); });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusMoved);
 }
 

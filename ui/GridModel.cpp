@@ -99,8 +99,7 @@ void GridModel::sortBy(int column, Qt::SortOrder order)
     // Every row must be read, and known to the views.
     if (field < 0 || !result || source_->canFetchMore() || int(result->rows().rowCount()) != source_->rowCount())
         return;
-    QCollator collator{QLocale()};
-    collator.setNumericMode(true);
+    const QCollator collator{QLocale()};
     std::vector<int> toSource = sortedRows(result->rows(), field, order, collator);
     sortColumn_ = column;
     sortOrder_ = order;
