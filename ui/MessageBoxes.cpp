@@ -84,8 +84,12 @@ OpenTransactionAnswer askAboutOpenTransaction()
     }
 }
 
-QString errorBoxText(const QString &message)
+QString errorBoxText(const QString &raw)
 {
+    // An engine's message may hold tabs (PostgreSQL's detail lines), which a
+    // message box draws as nothing.
+    QString message = raw;
+    message.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (message.isEmpty())
         return message;
     // Compared as the first byte of the character in the Traditional Chinese
