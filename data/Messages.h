@@ -49,6 +49,8 @@ inline constexpr char kOneStatementOnly[] = "一次只能執行一個SQL敘述";
 inline constexpr char kParametersWithoutValue[] = "有一個或多個必要的參數沒有給值";
 inline constexpr char kNoRowSet[] = "這個SQL敘述沒有傳回資料集";
 inline constexpr char kQueryNotOpen[] = "查詢尚未開啟";
+inline constexpr char kOutOfMemory[] = "記憶體不足";
+std::string cannotReadFile(const std::string &path);
 
 // Taking rows out of the grid.
 std::string cannotWriteFile(const std::string &path, const std::string &reason);

@@ -350,7 +350,7 @@ void PgBackend::open()
         throw DatabaseError(problem);
     PGconn *conn = PQconnectdb(conninfo_.c_str());
     if (!conn)
-        throw DatabaseError("out of memory");
+        throw DatabaseError(messages::kOutOfMemory);
     if (PQstatus(conn) != CONNECTION_OK) {
         const std::string message = withoutPasswords(messageOf(conn), conninfo_);
         PQfinish(conn);

@@ -1,6 +1,7 @@
 #include "ui/DBGrid.h"
 
 #include "data/DataSource.h"
+#include "data/Messages.h"
 #include "data/RowEditor.h"
 #include "ui/GridModel.h"
 #include "ui/RecordIndicator.h"
@@ -447,7 +448,7 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
         return Handled::Yes;
     case KeyAction::SetNull:
         if (!setCurrentNull() && current.isValid())
-            explainReadOnly(current);
+            explainReadOnly(current, true);
         return Handled::Yes;
     }
     return Handled::No;
@@ -605,13 +606,16 @@ void DBGrid::showSortMark()
     header->setSortIndicator(sorted ? model_->sortColumn() : -1, sorted ? model_->sortOrder() : Qt::AscendingOrder);
 }
 
-void DBGrid::explainReadOnly(const QModelIndex &cell)
+void DBGrid::explainReadOnly(const QModelIndex &cell, bool forNull)
 {
     const data::RowEditor *e = editor();
     const int column = model_->sourceColumn(cell.column());
-    if (!e || column < 0)
+    if (!e || column < 0 || !hasRows())
         return;
-    const QString why = e->readOnlyReason(model_->sourceRow(cell.row()), column);
+    QString why = e->readOnlyReason(model_->sourceRow(cell.row()), column);
+    if (why.isEmpty() && forNull && !e->takesNull(column))
+        why = QString::fromStdString(
+            data::messages::fieldTakesNoNull(model_->headerData(cell.column(), Qt::Horizontal).toString().toStdString()));
     if (why.isEmpty())
         return;
     const QRect rect = visualRect(cell);

@@ -101,8 +101,8 @@ private:
     Block selectedBlock() const;
     Block wholeResult() const;
     QList<QStringList> textOf(const Block &block, bool withTitles) const;
-    // Why typing cannot change the current cell, shown at the cell.
-    void explainReadOnly(const QModelIndex &cell);
+    // Why typing (or a NULL) cannot change the cell, shown at the cell.
+    void explainReadOnly(const QModelIndex &cell, bool forNull = false);
     bool hasRows() const;
     void report(const QString &message) const;
     // Whether the current cell may go to that row: posts the row being

@@ -454,6 +454,7 @@ void GridToolsTest::nullIsSetAndStored()
     w.run(sql);
     QVERIFY(!w.isNull(0, column));
     w.click(0, column);
+    QToolTip::hideText();
     if (how == "key") {
         w.key(Qt::Key_Delete, Qt::ShiftModifier);
     } else if (how == "menu") {
@@ -470,6 +471,8 @@ void GridToolsTest::nullIsSetAndStored()
     QCOMPARE(w.isNull(0, column), stored == "NULL" && how != "clear");
     if (takesNull)
         QCOMPARE(w.cell(0, column), QString());
+    else
+        QTRY_COMPARE(QToolTip::text(), QString::fromStdString(data::messages::fieldTakesNoNull("數量")));
     w.key(Qt::Key_Down);
     QCOMPARE(db.scalar(check), stored);
     QCOMPARE(w.isNull(0, column), stored == "NULL");
