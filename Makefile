@@ -1,12 +1,13 @@
 # make run   - set up, build and start the program on the sample database
 # make test  - set up, build and run every test
 # make bench - build and run the benchmarks (not part of make test)
+# make bench-sort - the grid's sort of a large result against the engine's Order By
 # make install [PREFIX=/usr/local] [DESTDIR=…] - install the program and its desktop files
 # make package - the Debian package build/orderquery_<version>_amd64.deb
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench screenshot clean fuzz pg-sample install package
+.PHONY: all deps configure build run test bench bench-sort screenshot clean fuzz pg-sample install package
 
 all: build
 
@@ -44,6 +45,11 @@ pg-sample: build
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_bench
 	$(BUILD)/bench/orderquery_bench $(BENCH_ARGS)
+
+# The grid's sort of 1,000,000 rows against the engine's Order By.
+bench-sort: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_sortbench
+	$(BUILD)/bench/orderquery_sortbench $(BENCH_ARGS)
 
 screenshot: build
 	tools/screenshot.sh $(BUILD) docs/window.png
