@@ -1,10 +1,12 @@
 # make run   - set up, build and start the program on the sample database
-# make test  - set up, build and run every test
+# make test  - set up, build and run every test, then again under the sanitizers
 # make bench - build and run the benchmarks (not part of make test)
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_BUILD ?= $(BUILD)-sanitize
 
-.PHONY: all deps configure build run test bench screenshot clean fuzz pg-sample
+.PHONY: all deps configure build run test bench screenshot clean fuzz pg-sample build-sanitize
 
 all: build
 
@@ -20,9 +22,14 @@ build: configure
 run: build
 	$(BUILD)/orderquery
 
-test: build
+build-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDERQUERY_SANITIZE=ON > /dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+test:
+	@$(MAKE) --no-print-directory -j2 build build-sanitize
 	@tools/install-deps.sh --with-postgres
-	tools/run-tests.sh $(BUILD) $(JOBS)
+	tools/run-tests.sh $(BUILD) $(JOBS) $(SANITIZE_BUILD)
 
 # The sample order tables on a PostgreSQL server: make pg-sample DB=postgresql://…
 pg-sample: build
@@ -38,7 +45,7 @@ screenshot: build
 	tools/screenshot.sh $(BUILD) docs/window.png
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
 
 # The tokenizer's libFuzzer target (clang); FUZZ_SECONDS to run longer.
 FUZZ_SECONDS ?= 180
