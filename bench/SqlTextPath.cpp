@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -90,9 +91,17 @@ SqlTextTimes runSqlText(const std::string &database, const std::string &shape, s
     });
     answer.start(5);
 
+    // The editor lays a large text out in steps between events; each lap
+    // counts the whole layout and the painting.
     QElapsedTimer clock;
-    const auto lap = [&clock] {
+    const auto lap = [&clock, &form] {
+        form.Memo1->document()->documentLayout()->documentSize();
         QApplication::processEvents();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        return ms;
+    };
+    const auto computed = [&clock] {
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
         return ms;
@@ -114,12 +123,13 @@ SqlTextTimes runSqlText(const std::string &database, const std::string &shape, s
     t.keyMs = lap();
 
     const QString back = form.Memo1->text();
-    t.textMs = lap();
+    t.textMs = computed();
     const std::string utf8 = back.toStdString();
+    clock.restart();
     sql::replaceColonParameters(utf8);
-    t.colonMs = lap();
+    t.colonMs = computed();
     sql::tableName(utf8);
-    t.tableNameMs = lap();
+    t.tableNameMs = computed();
 
     form.Button1Click();
     t.runMs = lap();
