@@ -13,9 +13,9 @@ namespace {
 // longer than this, several lines of the editor already, are broken anywhere.
 constexpr qsizetype kLongestWrappedRun = 256;
 
-// Laid out in place, a paste costs more than its length once it brings this
-// many lines.
-constexpr qsizetype kLinesPastedInPlace = 20000;
+// Laid out in place, a text costs more than its length once it has this many
+// lines (see replaceDocument).
+constexpr qsizetype kLinesInPlace = 20000;
 
 bool isBlank(QChar c) { return c.isSpace(); }
 
@@ -28,6 +28,11 @@ bool hasLongRun(QStringView text)
             return true;
     }
     return false;
+}
+
+QTextOption::WrapMode wrapModeFor(QStringView text)
+{
+    return hasLongRun(text) ? QTextOption::WrapAnywhere : QTextOption::WordWrap;
 }
 
 // CR LF, CR and LF each become one LF, in one pass: QString::replace moves
@@ -85,14 +90,29 @@ void Memo::setText(const QString &text)
     const QString normal = withLineFeeds(text);
     if (normal == document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')))
         return; // setting the same text again changes nothing, not even the cursor
-    replaceDocument(normal);
+    if (normal.count(QLatin1Char('\n')) >= kLinesInPlace) {
+        replaceDocument(normal);
+    } else {
+        // Emptied first, so that the wrap mode and the line height are set on
+        // an empty document and the text is laid out once, with both.
+        setPlainText(QString());
+        setWordWrapMode(wrapModeFor(normal));
+        QTextDocument *doc = document();
+        doc->setUndoRedoEnabled(false); // the new text starts the history
+        QTextCursor cursor(doc);
+        if (lineHeight_ > 0)
+            cursor.setBlockFormat(lineFormat());
+        cursor.insertText(normal);
+        doc->setUndoRedoEnabled(true);
+    }
     moveCursor(QTextCursor::Start);
 }
 
 // A new document, filled before the editor lays it out: the editor then lays
-// the whole of it out in steps between events. Inserted into a document the
-// editor already shows, a text of very many lines is laid out at once, at a
-// cost that grows faster than its length.
+// it out in steps between events. Inserted into a document the editor shows,
+// very many lines are laid out at once, at a cost that grows faster than
+// their number; a new document is laid out twice, which is dearer for a few
+// long lines.
 void Memo::replaceDocument(const QString &lineFeedText)
 {
     QTextDocument *old = document();
@@ -100,7 +120,7 @@ void Memo::replaceDocument(const QString &lineFeedText)
     doc->setDefaultFont(old->defaultFont());
     doc->setDocumentMargin(old->documentMargin());
     QTextOption option = old->defaultTextOption();
-    const auto wrap = hasLongRun(lineFeedText) ? QTextOption::WrapAnywhere : QTextOption::WordWrap;
+    const QTextOption::WrapMode wrap = wrapModeFor(lineFeedText);
     option.setWrapMode(wrap);
     doc->setDefaultTextOption(option);
     doc->setUndoRedoEnabled(false); // the new text starts the history
@@ -161,7 +181,7 @@ void Memo::insertFromMimeData(const QMimeData *source)
         return;
     const QString pasted = source->text();
     QTextCursor cursor = textCursor();
-    if (pasted.count(QLatin1Char('\n')) < kLinesPastedInPlace) {
+    if (pasted.count(QLatin1Char('\n')) < kLinesInPlace) {
         cursor.insertText(pasted);
         setTextCursor(cursor);
     } else {

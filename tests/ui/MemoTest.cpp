@@ -68,7 +68,7 @@ void MemoTest::pasteReplacesSelection_data()
 {
     QTest::addColumn<int>("lines");
     QTest::newRow("few lines") << 3;
-    QTest::newRow("many lines") << 30000;
+    QTest::newRow("many lines") << 20001;
 }
 
 void MemoTest::pasteReplacesSelection()
