@@ -4,9 +4,13 @@
 // With --pg, the same table on a PostgreSQL database: a plain libpq
 // single-row loop against our window.
 //
-//   orderquery_bench [--rows N] [--rounds R] [--pg CONNINFO]
+// Then a large SQL text of several shapes (--sql-mb, 0 for none) through the
+// editor, the text rules and the Query button; --sql-only skips the rows.
+//
+//   orderquery_bench [--rows N] [--rounds R] [--pg CONNINFO] [--sql-mb MB] [--sql-only 1]
 #include "bench/Generator.h"
 #include "bench/Measure.h"
+#include "bench/SqlText.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -67,6 +71,55 @@ std::string cell(const Stat &s, int decimals = 0)
 
 const char *verdict(bool ok) { return ok ? "met" : "NOT MET"; }
 
+constexpr int kSqlTextPatienceMs = 120000;
+
+SqlTextTimes runSqlTextChild(const char *self, const std::string &shape, const QString &database, std::size_t bytes)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--child-sqltext"), QString::fromStdString(shape),
+                                               database, QString::number(bytes)});
+    // A text that freezes the window is reported, not waited out.
+    if (!child.waitForFinished(kSqlTextPatienceMs)) {
+        child.kill();
+        child.waitForFinished(-1);
+        SqlTextTimes frozen;
+        frozen.setMs = kSqlTextPatienceMs;
+        frozen.box = "no answer within " + std::to_string(kSqlTextPatienceMs / 1000) + " s";
+        return frozen;
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith("sqltext"))
+            return parseSqlText(line.toStdString());
+    std::fprintf(stderr, "%s failed: %s\n", shape.c_str(), child.readAllStandardError().constData());
+    return {};
+}
+
+// Each shape in a child process of its own, on each database given.
+void benchSqlText(const char *self, const std::vector<std::pair<std::string, QString>> &databases, double megabytes)
+{
+    const auto bytes = std::size_t(megabytes * 1024 * 1024);
+    std::printf("\nan SQL text of %g MB, ms\n\n", megabytes);
+    std::printf("| database | text | set | paste | key | text() | colon parameters | table name | Query | outcome | "
+                "set to answer ≤ 2000 ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const auto &[engine, database] : databases) {
+        for (const SqlTextShape &shape : sqlTextShapes()) {
+            const SqlTextTimes t = runSqlTextChild(self, shape.id, database, bytes);
+            const double answer = t.setMs + t.textMs + t.colonMs + t.tableNameMs + t.runMs;
+            const std::string outcome = t.opened ? "ran" : t.box.empty() ? "?" : t.box;
+            const bool expected = t.opened == shape.runs;
+            std::printf("| %s | %s | %.0f | %.0f | %.0f | %.1f | %.1f | %.1f | %.0f | %s%s | %s |\n", engine.c_str(),
+                        shape.label, t.setMs, t.pasteMs, t.keyMs, t.textMs, t.colonMs, t.tableNameMs, t.runMs,
+                        outcome.c_str(), expected ? "" : " (unexpected)", verdict(answer <= 2000 && t.pasteMs <= 2000));
+            std::fflush(stdout);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,10 +134,18 @@ int main(int argc, char **argv)
         std::printf("%s\n", format(m).c_str());
         return 0;
     }
+    if (argc >= 5 && std::strcmp(argv[1], "--child-sqltext") == 0) {
+        int qtArgc = 1;
+        const SqlTextTimes t = runSqlText(argv[3], argv[2], std::size_t(std::atoll(argv[4])), qtArgc, argv);
+        std::printf("%s\n", format(t).c_str());
+        return 0;
+    }
 
     long rows = 1000000;
     int rounds = 5;
     std::string pg;
+    double sqlMegabytes = 5;
+    bool sqlOnly = false;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0)
             rows = std::atol(argv[++i]);
@@ -92,11 +153,25 @@ int main(int argc, char **argv)
             rounds = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--pg") == 0)
             pg = argv[++i];
+        else if (std::strcmp(argv[i], "--sql-mb") == 0)
+            sqlMegabytes = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--sql-only") == 0)
+            sqlOnly = std::atoi(argv[++i]) != 0;
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("big.db"));
     const QString small = dir.filePath(QStringLiteral("small.db"));
+    std::vector<std::pair<std::string, QString>> sqlDatabases = {{"SQLite", small}};
+    if (!pg.empty())
+        sqlDatabases.emplace_back("PostgreSQL", QString::fromStdString(pg));
+    if (sqlOnly) {
+        makeOrderFile(small.toStdString(), 10000);
+        if (!pg.empty())
+            makePgOrderTable(pg, 10000);
+        benchSqlText(argv[0], sqlDatabases, sqlMegabytes);
+        return 0;
+    }
     std::printf("generating %ld rows and 10000 rows …\n", rows);
     std::fflush(stdout);
     makeOrderFile(big.toStdString(), rows);
@@ -170,5 +245,7 @@ int main(int argc, char **argv)
         std::printf("\nPostgreSQL: whole result ours / libpq loop %.2f ×, first screen %.1f ms against %.1f ms\n",
                     whole["pg-ours"].median / whole["pg-engine"].median, first["pg-ours"].median,
                     first["pg-engine"].median);
+    if (sqlMegabytes > 0)
+        benchSqlText(argv[0], sqlDatabases, sqlMegabytes);
     return 0;
 }

@@ -57,6 +57,10 @@ void Query::open()
 {
     if (result_)
         return;
+    // An engine reads the text only up to a NUL: what follows would be
+    // dropped without a word, a WHERE clause with it.
+    if (commandText_.contains(QChar(0)))
+        throw DatabaseError("The SQL text holds a NUL character");
     connection_->ensureOpen();
     Execution execution = connection_->backend().execute(commandText_.toStdString());
     if (!execution.cursor)

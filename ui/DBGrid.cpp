@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 
 #include <exception>
+#include <limits>
 #include <map>
 
 namespace {
@@ -137,6 +138,9 @@ public:
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            // A line edit keeps 32,767 characters unless told otherwise, and
+            // would cut a longer value without a word.
+            line->setMaxLength(std::numeric_limits<int>::max());
             const QPersistentModelIndex cell(index);
             connect(line, &QLineEdit::textEdited, grid_, [grid = grid_, cell] {
                 if (cell.isValid())

@@ -16,6 +16,7 @@
 #include "ui/Unit1.h"
 #include "data/RowEditor.h"
 
+#include <QClipboard>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -108,6 +109,8 @@ class GridEditTest : public QObject {
 private slots:
     void editedCellIsWrittenWhenTheRowIsLeft_data();
     void editedCellIsWrittenWhenTheRowIsLeft();
+    void longValueIsWrittenWhole_data();
+    void longValueIsWrittenWhole();
     void escapeCancelsTheCellThenTheRow_data() { addEngineRows(); }
     void escapeCancelsTheCellThenTheRow();
     void failedPostKeepsTheRowAndWritesNothing_data();
@@ -200,6 +203,51 @@ void GridEditTest::editedCellIsWrittenWhenTheRowIsLeft()
     QCOMPARE(w.grid()->selectionModel()->selectedIndexes(), QModelIndexList{w.grid()->currentIndex()});
     QCOMPARE(w.rows(), 3);
     QVERIFY(boxes.seen.isEmpty());
+}
+
+void GridEditTest::longValueIsWrittenWhole_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("pasted"); // over the whole text; empty: "!" typed at its end
+    QTest::addColumn<QString>("written");
+    // Longer than a line edit keeps by default (32,767), and its end differs from its start.
+    const QString long40k = QStringLiteral("一二三四五六七八九十").repeated(4000);
+    const QString long50k = QStringLiteral("0123456789").repeated(4999) + QStringLiteral("尾端");
+    const QString lines = QStringLiteral("第一行\n第二行");
+    addRowsForEngines([&](Engine e, const char *name) {
+        QTest::addRow("%s/40,000 characters, one typed at the end", name) << e << long40k << QString() << long40k + "!";
+        QTest::addRow("%s/50,000 characters pasted", name) << e << QStringLiteral("短") << long50k << long50k;
+        QTest::addRow("%s/line break kept", name) << e << lines << QString() << lines + "!";
+    });
+}
+
+void GridEditTest::longValueIsWrittenWhole()
+{
+    TEST_ENGINE();
+    QFETCH(QString, stored);
+    QFETCH(QString, pasted);
+    QFETCH(QString, written);
+    TestDatabase db(engine, "CREATE TABLE 長文 (編號 {autokey}, 文 TEXT);"
+                            "INSERT INTO 長文 (編號, 文) VALUES (1, '" + stored.toStdString() + "'), (2, '二');");
+    Window w(db);
+    ModalWatcher boxes;
+    w.run("Select * From 長文 Order By 編號");
+    QCOMPARE(w.cell(0, 1), stored);
+    w.click(0, 1);
+    w.key(Qt::Key_F2);
+    if (pasted.isEmpty()) {
+        w.key(Qt::Key_End);
+        w.type("!");
+    } else {
+        QApplication::clipboard()->setText(pasted);
+        w.key(Qt::Key_V, Qt::ControlModifier);
+    }
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.cell(0, 1), written);
+    w.key(Qt::Key_Down);
+    QVERIFY(boxes.seen.isEmpty());
+    QCOMPARE(db.scalar("SELECT 文 FROM 長文 WHERE 編號 = 1"), written);
 }
 
 void GridEditTest::escapeCancelsTheCellThenTheRow()
