@@ -1,10 +1,58 @@
 #include "data/Connection.h"
 
+#include "data/DatabaseError.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
 namespace data {
+
+namespace {
+
+// Without a window: an event loop, so that timers (and a test's cancel) run.
+class PlainWaiter : public WorkWaiter {
+public:
+    void wait(DatabaseWork &work) override
+    {
+        if (work.waitFor(50))
+            return;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            QEventLoop loop;
+            QObject::connect(&work, &DatabaseWork::finished, &loop, &QEventLoop::quit);
+            QTimer poll; // the finished signal may have gone before the connection was made
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (work.isDone())
+                    loop.quit();
+            });
+            poll.start(50);
+            if (!work.isDone())
+                loop.exec();
+        }
+    }
+};
+
+PlainWaiter plainWaiter;
+
+} // namespace
 
 Connection::Connection(std::unique_ptr<Backend> backend, QObject *parent)
     : QObject(parent), backend_(std::move(backend))
 {
+}
+
+Connection::~Connection()
+{
+    if (worker_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        worker_.join();
+    }
 }
 
 void Connection::open() { backend_->open(); }
@@ -13,6 +61,72 @@ void Connection::ensureOpen()
 {
     if (!connected())
         open();
+}
+
+void Connection::workerLoop()
+{
+    for (;;) {
+        std::function<void()> job;
+        DatabaseWork *work = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return quit_ || job_; });
+            if (quit_)
+                return;
+            job = std::move(job_);
+            job_ = nullptr;
+            work = jobWork_;
+        }
+        std::exception_ptr failure;
+        try {
+            job();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        work->finish(failure);
+    }
+}
+
+void Connection::run(WorkKind kind, const std::function<void()> &job)
+{
+    if (work_)
+        throw BusyError();
+    DatabaseWork work(
+        kind, [this] { backend_->interrupt(); }, [this] { return backend_->lockedByOthers(); });
+    work_ = &work;
+    backend_->setWorkControl(&work.control());
+    emit workStarted();
+    work.begin();
+    {
+        std::lock_guard lock(mutex_);
+        job_ = job;
+        jobWork_ = &work;
+        if (!worker_.joinable())
+            worker_ = std::thread([this] { workerLoop(); });
+    }
+    wake_.notify_all();
+    (waiter_ ? waiter_ : &plainWaiter)->wait(work);
+    while (!work.waitFor(1000)) {
+    }
+    backend_->setWorkControl(nullptr);
+    work_ = nullptr;
+    emit workFinished();
+    if (std::exception_ptr failure = work.failure()) {
+        if (!work.isCancelled())
+            std::rethrow_exception(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const NoRowSetError &) {
+            throw; // it ran to the end: it has taken effect
+        } catch (const CancelledError &) {
+            throw;
+        } catch (const DatabaseError &) {
+            throw CancelledError(work.control().noRowSet);
+        }
+    }
+    // A statement that finished as the user cancelled is dropped all the same.
+    if (work.isCancelled() && kind == WorkKind::Statement)
+        throw CancelledError(work.control().noRowSet);
 }
 
 } // namespace data

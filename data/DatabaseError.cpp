@@ -24,4 +24,14 @@ NoRowSetError::NoRowSetError(std::int64_t rowsAffected)
 {
 }
 
+CancelledError::CancelledError(bool noRowSet)
+    : DatabaseError(noRowSet ? "已取消﹐資料庫沒有任何變更" : "已取消"), noRowSet_(noRowSet)
+{
+}
+
+BusyError::BusyError()
+    : DatabaseError("資料庫正在處理另一項工作﹐請稍候")
+{
+}
+
 } // namespace data

@@ -2,6 +2,7 @@
 
 #include "data/ConninfoSecrets.h"
 #include "data/DatabaseError.h"
+#include "data/DatabaseWork.h"
 #include "sql/CompoundSelect.h"
 
 #include <libpq-fe.h>
@@ -338,7 +339,12 @@ PgBackend::PgBackend(std::string conninfo)
 {
 }
 
-PgBackend::~PgBackend() { close(); }
+PgBackend::~PgBackend()
+{
+    close();
+    if (monitor_)
+        PQfinish(monitor_);
+}
 
 void PgBackend::open()
 {
@@ -356,7 +362,12 @@ void PgBackend::open()
         throw DatabaseError(message);
     }
     PQsetClientEncoding(conn, "UTF8");
-    conn_ = conn;
+    {
+        std::lock_guard lock(watchMutex_);
+        conn_ = conn;
+        cancel_ = PQgetCancel(conn);
+        backendPid_ = PQbackendPID(conn);
+    }
     configureSession();
     transactionOpen_ = false;
     // Connected again, but what ran in the user's transaction is gone: the
@@ -368,9 +379,46 @@ void PgBackend::open()
 void PgBackend::close()
 {
     if (conn_) {
+        std::lock_guard lock(watchMutex_);
+        if (cancel_)
+            PQfreeCancel(cancel_);
+        cancel_ = nullptr;
+        backendPid_ = 0;
         PQfinish(conn_);
         conn_ = nullptr;
     }
+}
+
+void PgBackend::interrupt()
+{
+    std::lock_guard lock(watchMutex_);
+    if (cancel_) {
+        char error[256];
+        PQcancel(cancel_, error, sizeof error);
+    }
+}
+
+// The server waits on row locks without a word; only another session can
+// see that ours is blocked.
+bool PgBackend::lockedByOthers()
+{
+    std::lock_guard lock(watchMutex_);
+    if (!backendPid_)
+        return false;
+    if (monitor_ && PQstatus(monitor_) != CONNECTION_OK) {
+        PQfinish(monitor_);
+        monitor_ = nullptr;
+    }
+    if (!monitor_)
+        monitor_ = PQconnectdb(conninfo_.c_str());
+    if (!monitor_ || PQstatus(monitor_) != CONNECTION_OK)
+        return false;
+    const std::string pid = std::to_string(backendPid_);
+    const char *values[] = {pid.c_str()};
+    Result r(PQexecParams(monitor_, "SELECT cardinality(pg_blocking_pids($1::int)) > 0", 1, nullptr, values, nullptr,
+                          nullptr, 0));
+    return PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1 &&
+           std::string(PQgetvalue(r.get(), 0, 0)) == "t";
 }
 
 bool PgBackend::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
@@ -452,6 +500,8 @@ Execution PgBackend::execute(const std::string &commandText)
         execution.cursor = std::make_unique<PgCursor>(conn_, std::move(columns), std::move(keys), std::move(types));
         return execution;
     }
+    if (WorkControl *control = workControl())
+        control->noRowSet = true;
     std::string failure;
     while (PGresult *raw = PQgetResult(conn_)) {
         Result r(raw);

@@ -10,10 +10,6 @@
 
 namespace data {
 
-namespace {
-constexpr std::size_t kReadBatch = 2048;
-} // namespace
-
 RowEditor::RowEditor(Result &result, Connection &connection)
     : result_(result), connection_(connection)
 {
@@ -128,13 +124,16 @@ void RowEditor::removeRow(int row)
 
 // A write waits for the read: the unfinished statement must not see our own
 // change (a changed key would meet the row again), nor hold the connection.
-// A failed read is reported and ends the result where it stopped.
+// A failed read is reported and ends the result where it stopped; a
+// cancelled one stops the write too.
 void RowEditor::readRest()
 {
     QString failure;
     try {
-        while (result_.canFetchMore())
-            result_.fetch(kReadBatch);
+        result_.read(Result::readAll);
+    } catch (const CancelledError &) {
+        emit rowsRead();
+        throw;
     } catch (const DatabaseError &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -162,10 +161,12 @@ void RowEditor::post()
         values[column] = valueFromText(text.toStdString(), connection_.backend().affinity(columns[std::size_t(column)]),
                                        result_.fieldNames().at(column).toStdString());
     readRest();
-    connection_.ensureOpen(); // as a query does, after a lost connection
-    RowWriter writer(connection_.backend(), columns, result_.writability());
-    const std::vector<Value> stored =
-        state_ == RowState::Insert ? writer.insert(values) : writer.update(original_, values);
+    std::vector<Value> stored;
+    connection_.run(WorkKind::Write, [&] {
+        connection_.ensureOpen(); // as a query does, after a lost connection
+        RowWriter writer(connection_.backend(), columns, result_.writability());
+        stored = state_ == RowState::Insert ? writer.insert(values) : writer.update(original_, values);
+    });
     result_.rows().replaceRow(std::size_t(row), stored);
     finishEditing();
     emit rowChanged(row);
@@ -200,8 +201,10 @@ void RowEditor::deleteRecord(int row)
         throw DatabaseError(result_.writability().deleteRefusal());
     const std::vector<Value> original = row_ == row ? original_ : result_.rows().row(std::size_t(row));
     readRest();
-    connection_.ensureOpen();
-    RowWriter(connection_.backend(), result_.columns(), result_.writability()).remove(original);
+    connection_.run(WorkKind::Write, [&] {
+        connection_.ensureOpen();
+        RowWriter(connection_.backend(), result_.columns(), result_.writability()).remove(original);
+    });
     if (row_ == row) {
         finishEditing();
         emit rowStateChanged(row);

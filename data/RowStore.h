@@ -47,6 +47,10 @@ public:
     void insertRow(std::size_t at, const std::vector<Value> &values);
     void replaceRow(std::size_t row, const std::vector<Value> &values);
     void removeRow(std::size_t row);
+    // Appends the rows of another store, taking its blocks along: nothing is
+    // copied but the row pointers. A store filled on another thread is handed
+    // over so.
+    void adopt(RowStore &&batch);
 
     // Bytes held in blocks and row pointers, for the benchmark's figures.
 
