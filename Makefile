@@ -1,12 +1,14 @@
 # make run   - set up, build and start the program on the sample database
 # make test  - set up, build and run every test
 # make bench - build and run the benchmarks (not part of make test)
+# make tsan  - build under ThreadSanitizer and run every test there
 # make install [PREFIX=/usr/local] [DESTDIR=…] - install the program and its desktop files
 # make package - the Debian package build/orderquery_<version>_amd64.deb
 BUILD ?= build
+TSAN_BUILD ?= build-tsan
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench screenshot clean fuzz pg-sample install package
+.PHONY: all deps configure build run test bench tsan screenshot clean fuzz pg-sample install package
 
 all: build
 
@@ -34,6 +36,14 @@ package: build
 	@tools/install-deps.sh --with-packaging
 	cd $(BUILD) && cpack -G DEB
 
+# The whole suite with ThreadSanitizer: any race between the window's thread
+# and the database worker fails the test that meets it.
+tsan: deps
+	@tools/install-deps.sh --with-postgres --with-packaging
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDERQUERY_TSAN=ON > /dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" tools/run-tests.sh $(TSAN_BUILD) $(JOBS)
+
 # The sample order tables on a PostgreSQL server: make pg-sample DB=postgresql://…
 # Not echoed: the string may hold a password.
 pg-sample: build
@@ -49,7 +59,7 @@ screenshot: build
 	tools/screenshot.sh $(BUILD) docs/window.png
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD)
 
 # The tokenizer's libFuzzer target (clang); FUZZ_SECONDS to run longer.
 FUZZ_SECONDS ?= 180

@@ -16,21 +16,18 @@ class PlainWaiter : public WorkWaiter {
 public:
     void wait(DatabaseWork &work) override
     {
-        if (work.waitFor(50))
-            return;
         QCoreApplication *app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread()) {
-            QEventLoop loop;
-            QObject::connect(&work, &DatabaseWork::finished, &loop, &QEventLoop::quit);
-            QTimer poll; // the finished signal may have gone before the connection was made
-            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (work.isDone())
-                    loop.quit();
-            });
-            poll.start(50);
-            if (!work.isDone())
-                loop.exec();
-        }
+        if (work.waitFor(kPollMs) || !app || QThread::currentThread() != app->thread())
+            return;
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            work.deliverProgress();
+            if (work.isDone())
+                loop.quit();
+        });
+        poll.start(kPollMs);
+        loop.exec();
     }
 };
 
@@ -83,19 +80,21 @@ void Connection::workerLoop()
         } catch (...) {
             failure = std::current_exception();
         }
-        work->finish(failure);
+        // Nothing of the job stays with the worker once the waiter takes over.
+        job = nullptr;
+        work->finish(std::move(failure));
     }
 }
 
-void Connection::run(WorkKind kind, const std::function<void()> &job)
+void Connection::run(WorkKind kind, const std::function<void()> &job, const std::function<void()> &progress)
 {
     if (work_)
         throw BusyError();
     DatabaseWork work(
         kind, [this] { backend_->interrupt(); }, [this] { return backend_->lockedByOthers(); });
+    work.setProgress(progress);
     work_ = &work;
     backend_->setWorkControl(&work.control());
-    emit workStarted();
     work.begin();
     {
         std::lock_guard lock(mutex_);
@@ -108,9 +107,9 @@ void Connection::run(WorkKind kind, const std::function<void()> &job)
     (waiter_ ? waiter_ : &plainWaiter)->wait(work);
     while (!work.waitFor(1000)) {
     }
+    work.deliverProgress();
     backend_->setWorkControl(nullptr);
     work_ = nullptr;
-    emit workFinished();
     if (std::exception_ptr failure = work.failure()) {
         if (!work.isCancelled())
             std::rethrow_exception(failure);

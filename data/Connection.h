@@ -30,15 +30,12 @@ public:
 
     // Runs job on the worker and returns when it has finished, rethrowing
     // what it threw; a job the user cancelled fails with CancelledError.
+    // progress runs on this thread now and then meanwhile, and once at the end.
     // Throws BusyError, running nothing, while other work is in progress.
-    void run(WorkKind kind, const std::function<void()> &job);
+    void run(WorkKind kind, const std::function<void()> &job, const std::function<void()> &progress = {});
     bool busy() const { return work_ != nullptr; }
     DatabaseWork *currentWork() const { return work_; }
     void setWaiter(WorkWaiter *waiter) { waiter_ = waiter; }
-
-signals:
-    void workStarted();
-    void workFinished();
 
 private:
     void workerLoop();

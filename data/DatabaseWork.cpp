@@ -74,14 +74,9 @@ void DatabaseWork::begin()
 
 void DatabaseWork::finish(std::exception_ptr failure)
 {
-    {
-        std::lock_guard lock(mutex_);
-        running_ = false;
-        failure_ = std::move(failure);
-    }
-    // Before done: the waiter may destroy this object as soon as it sees done.
-    emit finished();
     std::lock_guard lock(mutex_);
+    running_ = false;
+    failure_ = std::move(failure);
     done_ = true;
     doneChanged_.notify_all();
 }

@@ -26,7 +26,9 @@ struct WorkControl {
 };
 
 // One piece of database work, run on the connection's worker thread while
-// the window's thread waits for it. Lives on the waiting thread.
+// the window's thread waits for it. Lives on the waiting thread. The two
+// meet only through its mutex and atomics, never through Qt's event queue,
+// which ThreadSanitizer could not follow: the waiter polls.
 class DatabaseWork : public QObject {
     Q_OBJECT
 public:
@@ -47,14 +49,19 @@ public:
     bool waitFor(int ms);
     bool isDone();
 
+    // What the waiting thread does with what the worker hands over (rows);
+    // the waiter calls it as it polls.
+    void setProgress(std::function<void()> progress) { progress_ = std::move(progress); }
+    void deliverProgress()
+    {
+        if (progress_)
+            progress_();
+    }
+
     // Worker side.
     void begin();
     void finish(std::exception_ptr failure);
     std::exception_ptr failure() const { return failure_; }
-
-signals:
-    // Emitted on the worker as it finishes; reaches waiters queued.
-    void finished();
 
 private:
     void interrupt();
@@ -63,6 +70,7 @@ private:
     WorkControl control_;
     std::function<void()> interrupt_;
     std::function<bool()> probeLock_;
+    std::function<void()> progress_;
     std::int64_t probedAtMs_ = -1;
     bool probedLocked_ = false;
     std::mutex mutex_;
@@ -76,8 +84,10 @@ private:
 // box; without one, a plain event loop.
 class WorkWaiter {
 public:
+    // How often a waiter looks at the work it waits for.
+    static constexpr int kPollMs = 5;
     virtual ~WorkWaiter() = default;
-    // Returns when work has finished.
+    // Returns when work has finished, having delivered its progress.
     virtual void wait(DatabaseWork &work) = 0;
 };
 

@@ -30,7 +30,6 @@ void Result::handOver(std::unique_ptr<RowStore> batch)
         std::lock_guard lock(batchesMutex_);
         batches_.push_back(std::move(batch));
     }
-    QMetaObject::invokeMethod(&editor_, [this] { takeBatches(); }, Qt::QueuedConnection);
 }
 
 void Result::takeBatches()
@@ -84,13 +83,11 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
             }
             more_ = !cursor_->atEnd();
             handOver(std::move(batch));
-        });
+        }, [this] { takeBatches(); });
     } catch (...) {
-        takeBatches();
         arrived_ = nullptr;
         throw;
     }
-    takeBatches();
     arrived_ = nullptr;
 }
 

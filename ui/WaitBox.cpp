@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ namespace {
 // Work this short passes without a turn of the event loop.
 constexpr int kQuickMs = 30;
 constexpr qint64 kBoxAfterMs = 500;
-constexpr int kTickMs = 50;
+constexpr qint64 kRefreshMs = 100;
 
 bool isInput(QEvent::Type type)
 {
@@ -131,9 +132,11 @@ void WindowWaiter::wait(data::DatabaseWork &work)
     const auto unfilter = qScopeGuard([this] { qApp->removeEventFilter(this); });
     box_->follow(&work);
     QEventLoop loop;
-    connect(&work, &data::DatabaseWork::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    QTimer tick;
-    connect(&tick, &QTimer::timeout, &loop, [&] {
+    QTimer poll;
+    QElapsedTimer sinceRefresh;
+    sinceRefresh.start();
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        work.deliverProgress();
         if (work.isDone()) {
             loop.quit();
             return;
@@ -142,11 +145,13 @@ void WindowWaiter::wait(data::DatabaseWork &work)
             QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
             box_->show();
         }
-        box_->refresh();
+        if (box_->isVisible() && sinceRefresh.hasExpired(kRefreshMs)) {
+            box_->refresh();
+            sinceRefresh.start();
+        }
     });
-    tick.start(kTickMs);
-    if (!work.isDone())
-        loop.exec();
+    poll.start(kPollMs);
+    loop.exec();
     box_->hide();
     box_->follow(nullptr);
 }
