@@ -50,10 +50,13 @@ pg-sample: build
 	@test -n "$(DB)" || { echo 'usage: make pg-sample DB=<connection URI or keyword string>'; exit 2; }
 	@$(BUILD)/sample/orderquery_mkdb sample/order.sql "$(DB)"
 
-# BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run.
+# BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run; WAIT_BENCH_ARGS
+# likewise for the wait box's figures (10,000,000 rows by default).
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_bench
 	$(BUILD)/bench/orderquery_bench $(BENCH_ARGS)
+	@tools/install-deps.sh --with-postgres
+	tools/bench-wait.sh $(BUILD) $(WAIT_BENCH_ARGS)
 
 screenshot: build
 	tools/screenshot.sh $(BUILD) docs/window.png

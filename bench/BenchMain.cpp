@@ -5,6 +5,7 @@
 // single-row loop against our window.
 //
 //   orderquery_bench [--rows N] [--rounds R] [--pg CONNINFO]
+//   orderquery_bench --wait …: the wait box's figures (WaitPaths.cpp)
 #include "bench/Generator.h"
 #include "bench/Measure.h"
 
@@ -69,8 +70,12 @@ const char *verdict(bool ok) { return ok ? "met" : "NOT MET"; }
 
 } // namespace
 
+int runWaitBench(int argc, char **argv); // WaitPaths.cpp
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::strncmp(argv[1], "--wait", 6) == 0)
+        return runWaitBench(argc, argv);
     if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
         const std::string path = argv[2], file = argv[3];
         int qtArgc = 1;

@@ -194,8 +194,13 @@ void DataSource::readToEnd()
     }
     toEndTimer_.stop();
     readRows(Result::readAll, Announce::Periodically);
+    // After a turn of the event loop: the views have just taken the last
+    // rows, and what follows (going to the last row) is a pause of its own.
     if (isFullyRead())
-        emit fullyRead();
+        QTimer::singleShot(0, this, [this] {
+            if (isFullyRead())
+                emit fullyRead();
+        });
 }
 
 bool DataSource::isFullyRead() const

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,9 @@ private:
     std::size_t blockUsed_ = 0; // bytes written to the last block
     std::size_t blockSize_ = 0;
     std::size_t blockBytes_ = 0;
-    std::vector<const std::uint8_t *> rows_;
+    // Grows without moving what it holds: a store the window shows takes a
+    // batch of rows without copying all its row pointers to a larger array.
+    std::deque<const std::uint8_t *> rows_;
 };
 
 } // namespace data

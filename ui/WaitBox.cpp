@@ -17,8 +17,10 @@
 namespace ui {
 
 namespace {
-// Work this short passes without a turn of the event loop.
-constexpr int kQuickMs = 30;
+// Work this short passes without a turn of the event loop; longer would
+// show as a pause of the window. longer would
+// show as a pause of the window.
+constexpr int kQuickMs = 10;
 constexpr qint64 kBoxAfterMs = 500;
 constexpr qint64 kRefreshMs = 100;
 
