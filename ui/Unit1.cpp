@@ -106,7 +106,8 @@ bool TForm1::endUserTransaction()
     try {
         // An unfinished read would keep the connection busy.
         ADOQuery1->close();
-        ADOConnection1->backend().endUserTransaction(answer == ui::OpenTransactionAnswer::Commit);
+        const bool commit = answer == ui::OpenTransactionAnswer::Commit;
+        ADOConnection1->run(data::WorkKind::Write, [this, commit] { ADOConnection1->backend().endUserTransaction(commit); });
     } catch (const data::DatabaseError &e) {
         ui::showError(QString::fromUtf8(e.what()));
         return false;

@@ -96,6 +96,8 @@ private slots:
     void cancelledStatement();
     void cancelledGridWriteWaitingForALock_data() { addEngineRows(); }
     void cancelledGridWriteWaitingForALock();
+    void cancelledReadToEndKeepsItsRows_data() { addEngineRows(); }
+    void cancelledReadToEndKeepsItsRows();
     void closingCancelsFirst_data() { addEngineRows(); }
     void closingCancelsFirst();
 };
@@ -176,6 +178,36 @@ void WaitBoxTest::cancelledGridWriteWaitingForALock()
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), stored);
     QVERIFY(w->DBGrid1->postEditing());
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("77"));
+}
+
+void WaitBoxTest::cancelledReadToEndKeepsItsRows()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    TestWindow w(db.name());
+    w.run(engine == Engine::Sqlite
+              ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select i From c"
+              : "Select generate_series(1, 1000000000) As i");
+    QVERIFY(w->ADOQuery1->isOpen());
+    QAbstractItemModel *rows = w->DBGrid1->model();
+    ModalWatcher boxes;
+    WhileWaiting seen;
+    int read = 0;
+    for (int round = 0; round < 2; ++round) {
+        atBox(w.form.get(), seen, pressCancel);
+        w->DBGrid1->setFocus();
+        QTest::keyClick(w->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(seen.shown);
+        QVERIFY2(seen.text.startsWith(QStringLiteral("正在讀取資料…已讀取 ")), qPrintable(seen.text));
+        // The rows read so far stay; the next Ctrl+End goes on from there.
+        QVERIFY(w->ADOQuery1->isOpen());
+        QVERIFY(rows->rowCount() > read);
+        read = rows->rowCount();
+        QCOMPARE(rows->index(read - 1, 0).data().toString(), QString::number(read));
+        QVERIFY(rows->canFetchMore({}));
+    }
+    QCOMPARE(w->CheckListBox1->entryCount(), 1);
+    QCOMPARE(boxes.seen.size(), 0);
 }
 
 void WaitBoxTest::closingCancelsFirst()
