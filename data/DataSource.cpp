@@ -143,11 +143,11 @@ void DataSource::fetchMore(const QModelIndex &parent)
 
 // While other work runs on the connection (a view asking from inside its
 // wait), nothing is read: the view asks again as it scrolls.
-bool DataSource::readRows(std::size_t maxRows, Announce when)
+void DataSource::readRows(std::size_t maxRows, Announce when)
 {
     Result *result = query_->result();
     if (!result || !result->canFetchMore() || query_->connection()->busy())
-        return false;
+        return;
     QString failure;
     try {
         result->read(maxRows, [this, when] {
@@ -165,7 +165,6 @@ bool DataSource::readRows(std::size_t maxRows, Announce when)
     announceRows();
     if (!failure.isEmpty())
         emit readFailed(failure);
-    return true;
 }
 
 // Views learn of rows read ahead into the store.

@@ -55,7 +55,7 @@ private:
     void resultChanged();
     void followEditor(RowEditor &editor);
     enum class Announce { Now, Periodically };
-    bool readRows(std::size_t maxRows, Announce when);
+    void readRows(std::size_t maxRows, Announce when);
     void announceRows();
 
     Query *query_;

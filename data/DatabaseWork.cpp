@@ -21,6 +21,12 @@ DatabaseWork::DatabaseWork(WorkKind kind, std::function<void()> interrupt, std::
     control_.clock.start();
 }
 
+DatabaseWork::~DatabaseWork()
+{
+    if (prober_.joinable())
+        prober_.join();
+}
+
 bool DatabaseWork::waitingForLock()
 {
     const std::int64_t noted = control_.lockWaitAtMs;
@@ -28,9 +34,15 @@ bool DatabaseWork::waitingForLock()
         return true;
     if (!probeLock_ || isDone())
         return false;
-    if (probedAtMs_ < 0 || elapsedMs() - probedAtMs_ >= kProbeEveryMs) {
+    if (!probing_ && (probedAtMs_ < 0 || elapsedMs() - probedAtMs_ >= kProbeEveryMs)) {
+        if (prober_.joinable())
+            prober_.join();
         probedAtMs_ = elapsedMs();
-        probedLocked_ = probeLock_();
+        probing_ = true;
+        prober_ = std::thread([this] {
+            probedLocked_ = probeLock_();
+            probing_ = false;
+        });
     }
     return probedLocked_;
 }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace data {
 
@@ -33,12 +34,15 @@ class DatabaseWork : public QObject {
     Q_OBJECT
 public:
     DatabaseWork(WorkKind kind, std::function<void()> interrupt, std::function<bool()> probeLock);
+    ~DatabaseWork() override;
 
     WorkKind kind() const { return kind_; }
     WorkControl &control() { return control_; }
     std::int64_t elapsedMs() const { return control_.clock.elapsed(); }
     std::int64_t rowsSoFar() const { return control_.rows; }
-    // Waiting for a lock that another connection holds.
+    // Waiting for a lock that another connection holds. Where only asking
+    // the server tells, that is done on a thread of its own, never blocking
+    // the caller: this gives what the last answer said.
     bool waitingForLock();
 
     // Stops the work: a statement at once; a read after the rows in hand, or
@@ -72,7 +76,9 @@ private:
     std::function<bool()> probeLock_;
     std::function<void()> progress_;
     std::int64_t probedAtMs_ = -1;
-    bool probedLocked_ = false;
+    std::thread prober_;
+    std::atomic<bool> probing_{false};
+    std::atomic<bool> probedLocked_{false};
     std::mutex mutex_;
     std::condition_variable doneChanged_;
     bool running_ = false;

@@ -342,6 +342,7 @@ PgBackend::PgBackend(std::string conninfo)
 PgBackend::~PgBackend()
 {
     close();
+    std::lock_guard lock(monitorMutex_);
     if (monitor_)
         PQfinish(monitor_);
 }
@@ -402,19 +403,28 @@ void PgBackend::interrupt()
 // see that ours is blocked.
 bool PgBackend::lockedByOthers()
 {
-    std::lock_guard lock(watchMutex_);
-    if (!backendPid_)
+    int pid = 0;
+    {
+        std::lock_guard lock(watchMutex_);
+        pid = backendPid_;
+    }
+    if (!pid)
         return false;
+    std::lock_guard lock(monitorMutex_);
     if (monitor_ && PQstatus(monitor_) != CONNECTION_OK) {
         PQfinish(monitor_);
         monitor_ = nullptr;
     }
-    if (!monitor_)
-        monitor_ = PQconnectdb(conninfo_.c_str());
+    if (!monitor_) {
+        // A server that does not answer soon is not asked.
+        const char *keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
+        const char *values[] = {conninfo_.c_str(), "2", "orderquery lock watch", nullptr};
+        monitor_ = PQconnectdbParams(keys, values, 1);
+    }
     if (!monitor_ || PQstatus(monitor_) != CONNECTION_OK)
         return false;
-    const std::string pid = std::to_string(backendPid_);
-    const char *values[] = {pid.c_str()};
+    const std::string text = std::to_string(pid);
+    const char *values[] = {text.c_str()};
     Result r(PQexecParams(monitor_, "SELECT cardinality(pg_blocking_pids($1::int)) > 0", 1, nullptr, values, nullptr,
                           nullptr, 0));
     return PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1 &&

@@ -58,6 +58,7 @@ private:
     std::mutex watchMutex_;
     PGcancel *cancel_ = nullptr;
     int backendPid_ = 0;
+    std::mutex monitorMutex_;
     PGconn *monitor_ = nullptr;
 };
 

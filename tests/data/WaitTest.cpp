@@ -39,22 +39,31 @@ QString endlessRows(Engine engine)
 
 const char *const kLockRow = "SELECT * FROM 訂單 WHERE 訂單編號 = 1001 FOR UPDATE";
 
-// Cancels the connection's work in progress after ms, noting what it was waiting for.
+// Cancels the connection's work in progress after ms (or only calls then),
+// noting meanwhile whether it was seen waiting for a lock.
 struct CancelLater {
     bool sawWork = false;
     bool sawLock = false;
+    QTimer watch;
+    QElapsedTimer clock;
     CancelLater(Connection &connection, int ms, bool cancel = true, std::function<void()> then = {})
     {
-        QTimer::singleShot(ms, &connection, [this, &connection, cancel, then] {
-            if (DatabaseWork *work = connection.currentWork()) {
+        clock.start();
+        QObject::connect(&watch, &QTimer::timeout, &connection, [this, &connection, ms, cancel, then] {
+            DatabaseWork *work = connection.currentWork();
+            if (work) {
                 sawWork = true;
-                sawLock = work->waitingForLock();
-                if (cancel)
-                    work->cancel();
+                sawLock = sawLock || work->waitingForLock();
             }
+            if (clock.elapsed() < ms)
+                return;
+            watch.stop();
+            if (work && cancel)
+                work->cancel();
             if (then)
                 then();
         });
+        watch.start(20);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "ui/Unit1.h"
 #include "ui/WaitBox.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,7 @@ struct PaintCounter : QObject {
 // What the box showed while the work ran, seen from inside the wait.
 struct WhileWaiting {
     bool shown = false;
+    bool busyCursor = false;
     QString title, text;
     int paints = 0;
 };
@@ -71,6 +73,8 @@ void atBox(TForm1 *form, WhileWaiting &seen, std::function<void(ui::WaitBox *)> 
         if (!seen.shown)
             return;
         seen.title = box->windowTitle();
+        seen.busyCursor = QGuiApplication::overrideCursor() &&
+                          QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
         PaintCounter counter;
         form->DBGrid1->viewport()->installEventFilter(&counter);
         form->resize(form->width() + 40, form->height() + 30);
@@ -131,6 +135,8 @@ void WaitBoxTest::cancelledStatement()
     w.run(sql);
 
     QVERIFY(seen.shown);
+    QVERIFY(seen.busyCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(seen.title, ui::applicationTitle());
     QVERIFY2(seen.text.startsWith(QStringLiteral("正在執行SQL指令")), qPrintable(seen.text));
     QVERIFY2(seen.text.contains(QStringLiteral("已經過 0 秒")), qPrintable(seen.text));
