@@ -2,13 +2,14 @@
 # make test  - set up, build and run every test
 # make bench - build and run the benchmarks (not part of make test)
 # make tsan  - build under ThreadSanitizer and run every test there
+# make bench-sort - the grid's sort of a large result against the engine's Order By
 # make install [PREFIX=/usr/local] [DESTDIR=…] - install the program and its desktop files
 # make package - the Debian package build/orderquery_<version>_amd64.deb
 BUILD ?= build
 TSAN_BUILD ?= build-tsan
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench tsan screenshot clean fuzz pg-sample install package
+.PHONY: all deps configure build run test bench bench-sort tsan screenshot clean fuzz pg-sample install package
 
 all: build
 
@@ -57,6 +58,11 @@ bench: configure
 	$(BUILD)/bench/orderquery_bench $(BENCH_ARGS)
 	@tools/install-deps.sh --with-postgres
 	tools/bench-wait.sh $(BUILD) $(WAIT_BENCH_ARGS)
+
+# The grid's sort of 1,000,000 rows against the engine's Order By.
+bench-sort: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_sortbench
+	$(BUILD)/bench/orderquery_sortbench $(BENCH_ARGS)
 
 screenshot: build
 	tools/screenshot.sh $(BUILD) docs/window.png

@@ -111,6 +111,10 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
         if (role == Qt::EditRole && cell.type == ValueType::Real)
             return QString::number(cell.real, 'g', QLocale::FloatingPointShortest);
         return displayText(cell);
+    case IsNullRole:
+        if (const QString *typed = result->editor().typedText(index.row(), index.column()))
+            return result->editor().isTypedNull(index.row(), index.column()) && typed->isEmpty();
+        return cell.type == ValueType::Null;
     case Qt::TextAlignmentRole:
         if (cell.type == ValueType::Integer || cell.type == ValueType::Real)
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -192,7 +196,7 @@ void DataSource::readToEnd()
         return;
     }
     toEndTimer_.stop();
-    readRows(Result::readAll, Announce::Periodically);
+    readAll();
     // After a turn of the event loop: the views have just taken the last
     // rows, and what follows (going to the last row) is a pause of its own.
     if (isFullyRead())
@@ -200,6 +204,12 @@ void DataSource::readToEnd()
             if (isFullyRead())
                 emit fullyRead();
         });
+}
+
+bool DataSource::readAll()
+{
+    readRows(Result::readAll, Announce::Periodically);
+    return isFullyRead();
 }
 
 bool DataSource::isFullyRead() const
@@ -212,7 +222,7 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const Result *result = query_->result();
-    if (index.isValid() && result && result->editor().canEdit(index.column()))
+    if (index.isValid() && result && result->editor().canEdit(index.column()) && !result->editor().isGone(index.row()))
         f |= Qt::ItemIsEditable;
     return f;
 }

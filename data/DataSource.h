@@ -22,6 +22,10 @@ class RowEditor;
 class DataSource : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // True for a cell that holds NULL (as stored, or as set by the user):
+    // its display text is empty, so the grid draws it apart.
+    static constexpr int IsNullRole = Qt::UserRole + 1;
+
     explicit DataSource(Query *query, QObject *parent = nullptr);
 
     Query *query() const { return query_; }
@@ -42,6 +46,9 @@ public:
     // fullyRead() when done. A cancelled read keeps the rows read so far.
     void readToEnd();
     bool isFullyRead() const;
+    // Reads the rest now, as one piece of work; false when it stopped before
+    // the end (cancelled, failed, or other work in progress).
+    bool readAll();
 
 signals:
     void fullyRead();

@@ -1,5 +1,7 @@
 #include "data/DatabaseError.h"
 
+#include "data/Messages.h"
+
 namespace data {
 
 static std::string trimmed(std::string message)
@@ -20,17 +22,17 @@ LockedError::LockedError(const std::string &engineMessage)
 }
 
 NoRowSetError::NoRowSetError(std::int64_t rowsAffected)
-    : DatabaseError("The statement returned no row set"), rowsAffected_(rowsAffected)
+    : DatabaseError(messages::kNoRowSet), rowsAffected_(rowsAffected)
 {
 }
 
 CancelledError::CancelledError(bool noRowSet)
-    : DatabaseError(noRowSet ? "已取消﹐資料庫沒有任何變更" : "已取消"), noRowSet_(noRowSet)
+    : DatabaseError(noRowSet ? messages::kCancelledNothingChanged : messages::kCancelled), noRowSet_(noRowSet)
 {
 }
 
 BusyError::BusyError()
-    : DatabaseError("資料庫正在處理另一項工作﹐請稍候")
+    : DatabaseError(messages::kBusy)
 {
 }
 

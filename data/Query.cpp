@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/FieldNames.h"
 
 namespace data {
@@ -83,7 +84,7 @@ void Query::close()
     if (!result_)
         return;
     if (!result_->editor().mayClose())
-        throw DatabaseError("A row is being edited: post or cancel it before the query closes");
+        throw DatabaseError(messages::kRowBeingEditedAtClose);
     emit resultAboutToChange();
     result_.reset();
     emit resultChanged();

@@ -1,6 +1,7 @@
 #include "ui/DBGrid.h"
 
 #include "data/DataSource.h"
+#include "data/Messages.h"
 #include "data/RowEditor.h"
 #include "ui/GridModel.h"
 #include "ui/RecordIndicator.h"
@@ -9,6 +10,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -23,10 +26,12 @@ namespace {
 // The title row: one line of the title font, whatever the titles. Qt's own
 // header measures every title for its height after each added column, which
 // made a rebuild of many columns slow.
+//
+// A click on a title, not a drag nor a resize, is told to the grid (sorting).
 class TitleRow : public QHeaderView {
 public:
-    explicit TitleRow(QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent)
+    explicit TitleRow(QWidget *parent, std::function<void(int)> clicked)
+        : QHeaderView(Qt::Horizontal, parent), clicked_(std::move(clicked))
     {
     }
 
@@ -49,8 +54,44 @@ protected:
         QHeaderView::changeEvent(event);
     }
 
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        pressed_ = -1;
+        const QPoint at = event->position().toPoint();
+        const int section = logicalIndexAt(at);
+        if (event->button() == Qt::LeftButton && section >= 0) {
+            // Near a border the press resizes a column.
+            const int left = sectionViewportPosition(section);
+            const int right = left + sectionSize(section);
+            const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+            if (at.x() > left + grip && at.x() < right - grip) {
+                pressed_ = section;
+                pressedAt_ = at;
+                pressedVisual_ = visualIndex(section);
+            }
+        }
+        QHeaderView::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const int section = pressed_;
+        pressed_ = -1;
+        const QPoint at = event->position().toPoint();
+        const bool click = section >= 0 && event->button() == Qt::LeftButton && logicalIndexAt(at) == section &&
+                           visualIndex(section) == pressedVisual_ &&
+                           (at - pressedAt_).manhattanLength() < QApplication::startDragDistance();
+        QHeaderView::mouseReleaseEvent(event);
+        if (click && clicked_)
+            clicked_(section);
+    }
+
 private:
     mutable int height_ = 0;
+    std::function<void(int)> clicked_;
+    int pressed_ = -1;
+    int pressedVisual_ = -1;
+    QPoint pressedAt_;
 };
 } // namespace
 
@@ -105,6 +146,18 @@ public:
         return editor;
     }
 
+    // NULL is drawn apart from the empty text, muted; its text stays empty.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(data::DataSource::IsNullRole).toBool())
+            return;
+        option->features |= QStyleOptionViewItem::HasDisplay;
+        option->text = QStringLiteral("(NULL)");
+        option->font.setItalic(true);
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::PlaceholderText));
+    }
+
     // Closing the editor over the text it was given is no change: a NULL
     // would otherwise become ''. What the user typed goes to the row.
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
@@ -137,9 +190,10 @@ private:
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent), indicator_(new RecordIndicator(this))
 {
-    setHorizontalHeader(new TitleRow(this));
+    setHorizontalHeader(new TitleRow(this, [this](int column) { titleClicked(column); }));
     setVerticalHeader(indicator_);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // One block of cells; the current cell is its corner.
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     // A click on the current cell opens the editor too (mouseReleaseEvent).
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
@@ -162,6 +216,8 @@ DBGrid::DBGrid(QWidget *parent)
     indicator_->setDefaultSectionSize(rowHeight);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::columnResized);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGrid::columnMoved);
+    // A row selected by the record indicator is for the keys: Ctrl+C copies it.
+    connect(indicator_, &QHeaderView::sectionPressed, this, [this] { setFocus(Qt::MouseFocusReason); });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusMoved);
 }
 
@@ -185,7 +241,7 @@ void DBGrid::setDataSource(data::DataSource *source)
     QItemSelectionModel *plain = selectionModel();
     setSelectionModel(new Selection(model_, this));
     delete plain;
-    indicator_->setDataSource(source);
+    indicator_->setRows(model_);
     connect(model_, &GridModel::layoutApplied, this, &DBGrid::layoutApplied);
     connect(source, &data::DataSource::rowStateChanged, this, &DBGrid::updateIndicator);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::updateIndicator);
@@ -193,13 +249,21 @@ void DBGrid::setDataSource(data::DataSource *source)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::updateIndicator);
     connect(source, &data::DataSource::fullyRead, this, &DBGrid::sourceFullyRead);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { goingToEnd_ = false; });
+    connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
+    showSortMark();
     layoutApplied();
+}
+
+int DBGrid::editingRow() const
+{
+    const data::RowEditor *e = editor();
+    return e && e->isEditing() ? model_->viewRow(e->editingRow()) : -1;
 }
 
 bool DBGrid::mayLeaveFor(const QModelIndex &target)
 {
     const data::RowEditor *e = editor();
-    if (!e || !e->isEditing() || !target.isValid() || target.row() == e->editingRow())
+    if (!e || !e->isEditing() || !target.isValid() || target.row() == editingRow())
         return true;
     // An error box is up over a failed post: the row stays put until it closes.
     if (posting_)
@@ -213,8 +277,9 @@ bool DBGrid::staysInEditRow(const QItemSelection &selection) const
     const data::RowEditor *e = editor();
     if (!e || !e->isEditing())
         return true;
+    const int row = editingRow();
     for (const QItemSelectionRange &range : selection)
-        if (range.top() != e->editingRow() || range.bottom() != e->editingRow())
+        if (range.top() != row || range.bottom() != row)
             return false;
     return true;
 }
@@ -248,13 +313,14 @@ bool DBGrid::postEditing()
 void DBGrid::rowTyped(int row)
 {
     if (data::RowEditor *e = editor())
-        e->beginEdit(row);
+        e->beginEdit(model_->sourceRow(row));
 }
 
 bool DBGrid::isUntouchedNewRow(int row) const
 {
     const data::RowEditor *e = editor();
-    return e && e->editingRow() == row && e->rowState(row) == data::RowEditor::RowState::Insert && !e->isModified();
+    return e && row >= 0 && editingRow() == row && e->rowState(e->editingRow()) == data::RowEditor::RowState::Insert &&
+           !e->isModified();
 }
 
 int DBGrid::currentColumn() const
@@ -288,6 +354,10 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         {QKeySequence(Qt::SHIFT | Qt::Key_Backtab), KeyAction::TabBackward},
         {QKeySequence(Qt::CTRL | Qt::Key_Home), KeyAction::FirstRow},
         {QKeySequence(Qt::CTRL | Qt::Key_End), KeyAction::LastRow},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), KeyAction::Copy},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), KeyAction::Copy},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), KeyAction::CopyWithTitles},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), KeyAction::SetNull},
     };
     const int key = event->key();
     if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
@@ -295,6 +365,12 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     // The keypad's Enter and arrows count as the others.
     const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
     const auto action = actions.find(pressed);
+    // Typing into a cell that takes no changes: the user is told why.
+    const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (model_ && typing && state() != EditingState && currentIndex().isValid() &&
+        !currentIndex().flags().testFlag(Qt::ItemIsEditable))
+        explainReadOnly(currentIndex());
     switch (model_ && action != actions.end() ? perform(action->second) : Handled::No) {
     case Handled::Yes:
         event->accept();
@@ -317,6 +393,8 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
         // In the editor Enter closes it again (CellDelegate).
         if (state() != EditingState && current.flags().testFlag(Qt::ItemIsEditable))
             edit(current);
+        else if (state() != EditingState && current.isValid())
+            explainReadOnly(current);
         return Handled::Yes;
     case KeyAction::CancelRow: {
         // The first Esc closed the cell editor; this one drops the row's changes.
@@ -324,9 +402,16 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
             return Handled::No;
         const int column = currentColumn();
         const int row = current.isValid() ? current.row() : 0;
-        e->cancel();
+        QString failure;
+        try {
+            e->cancel(); // after a conflict it reads the row again
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
         if (hasRows())
             goTo(qMin(row, model_->rowCount() - 1), column);
+        if (!failure.isEmpty())
+            report(failure);
         return Handled::Yes;
     }
     case KeyAction::InsertRow:
@@ -356,6 +441,14 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
         return Handled::Yes;
     case KeyAction::LastRow:
         goToEnd();
+        return Handled::Yes;
+    case KeyAction::Copy:
+    case KeyAction::CopyWithTitles:
+        copySelection(action == KeyAction::CopyWithTitles);
+        return Handled::Yes;
+    case KeyAction::SetNull:
+        if (!setCurrentNull() && current.isValid())
+            explainReadOnly(current, true);
         return Handled::Yes;
     }
     return Handled::No;
@@ -426,12 +519,13 @@ void DBGrid::insertRow()
     // Posting may have dropped an untouched new row here; the new one takes its place.
     const int at = qMin(row, model_->rowCount());
     try {
-        e->insertRecord(at);
+        // In a sorted grid the new row takes the place of the one it pushes down.
+        e->insertRecord(at < model_->rowCount() ? model_->sourceRow(at) : model_->source()->rowCount());
     } catch (const std::exception &failure) {
         report(QString::fromUtf8(failure.what()));
         return;
     }
-    goTo(at, column);
+    goTo(editingRow(), column);
 }
 
 void DBGrid::appendRow(int column)
@@ -445,7 +539,7 @@ void DBGrid::appendRow(int column)
         report(QString::fromUtf8(failure.what()));
         return;
     }
-    goTo(model_->rowCount() - 1, column);
+    goTo(editingRow(), column);
 }
 
 void DBGrid::deleteRow()
@@ -456,9 +550,10 @@ void DBGrid::deleteRow()
         return;
     commitEditor();
     const int row = current.row();
+    const int record = model_->sourceRow(row);
     const int column = current.column();
     // A new row is only dropped; anything else needs a table to delete from.
-    const bool fresh = e->rowState(row) == data::RowEditor::RowState::Insert;
+    const bool fresh = e->rowState(record) == data::RowEditor::RowState::Insert;
     if (!fresh && !e->canDelete()) {
         report(e->deleteRefusal());
         return;
@@ -466,7 +561,7 @@ void DBGrid::deleteRow()
     if (!confirmDelete_ || !confirmDelete_())
         return;
     try {
-        e->deleteRecord(row);
+        e->deleteRecord(record);
     } catch (const std::exception &failure) {
         report(QString::fromUtf8(failure.what()));
         return;
@@ -476,8 +571,60 @@ void DBGrid::deleteRow()
     updateIndicator();
 }
 
-// The rest of the result is read in slices between events, so the window
-// keeps answering; then the last row becomes the current one.
+// A click on a title sorts by its column, a second the other way round, a
+// third gives the query's order back. The sort needs every row.
+void DBGrid::titleClicked(int column)
+{
+    if (!model_ || model_->sourceColumn(column) < 0 || !hasRows() || !postEditing())
+        return;
+    const bool same = model_->isSorted() && model_->sortColumn() == column;
+    if (same && model_->sortOrder() == Qt::DescendingOrder) {
+        model_->endSort();
+    } else {
+        readWholeResult();
+        model_->sortBy(column, same ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    // The block selected before means other rows now.
+    if (currentIndex().isValid()) {
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        scrollTo(currentIndex());
+    }
+    updateIndicator();
+}
+
+// As one piece of work, which the user can cancel: then not all is read.
+void DBGrid::readWholeResult()
+{
+    if (model_)
+        model_->source()->readAll();
+}
+
+void DBGrid::showSortMark()
+{
+    QHeaderView *header = horizontalHeader();
+    const bool sorted = model_ && model_->isSorted();
+    header->setSortIndicatorShown(sorted);
+    header->setSortIndicator(sorted ? model_->sortColumn() : -1, sorted ? model_->sortOrder() : Qt::AscendingOrder);
+}
+
+void DBGrid::explainReadOnly(const QModelIndex &cell, bool forNull)
+{
+    const data::RowEditor *e = editor();
+    const int column = model_->sourceColumn(cell.column());
+    if (!e || column < 0 || !hasRows())
+        return;
+    QString why = e->readOnlyReason(model_->sourceRow(cell.row()), column);
+    if (why.isEmpty() && forNull && !e->takesNull(column))
+        why = QString::fromStdString(
+            data::messages::fieldTakesNoNull(model_->headerData(cell.column(), Qt::Horizontal).toString().toStdString()));
+    if (why.isEmpty())
+        return;
+    const QRect rect = visualRect(cell);
+    QToolTip::showText(viewport()->mapToGlobal(rect.bottomLeft()), why, viewport(), rect);
+}
+
+// The rest of the result is read while the window keeps painting (and the
+// user may cancel it); then the last row becomes the current one.
 void DBGrid::goToEnd()
 {
     if (!hasRows() || !postEditing())
@@ -510,7 +657,7 @@ void DBGrid::mouseMoveEvent(QMouseEvent *event)
     const data::RowEditor *e = editor();
     if ((event->buttons() & Qt::LeftButton) && e && e->isEditing()) {
         const QModelIndex over = indexAt(event->position().toPoint());
-        if (over.isValid() && over.row() != e->editingRow())
+        if (over.isValid() && over.row() != editingRow())
             return;
     }
     QTableView::mouseMoveEvent(event);
@@ -538,6 +685,16 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
         focusNextPrevChild(next);
 }
 
+// The row below takes the place of a current row that goes, the one above
+// only after the last row; the block selection alone would take the one above.
+void DBGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    const QModelIndex current = currentIndex();
+    if (model_ && current.isValid() && current.row() >= start && current.row() <= end && end + 1 < model_->rowCount())
+        selectionModel()->setCurrentIndex(model_->index(end + 1, current.column()), QItemSelectionModel::ClearAndSelect);
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 // A new row left untouched goes when the focus leaves the grid for another
 // control of the window; a message box over it does not count.
 void DBGrid::focusMoved(QWidget *old, QWidget *now)
@@ -547,7 +704,7 @@ void DBGrid::focusMoved(QWidget *old, QWidget *now)
     if (now == this || isAncestorOf(now) || now->window() != window())
         return;
     data::RowEditor *e = editor();
-    if (e && e->isEditing() && isUntouchedNewRow(e->editingRow()))
+    if (e && e->isEditing() && isUntouchedNewRow(editingRow()))
         e->cancel();
 }
 

@@ -2,6 +2,7 @@
 // statement, read or write leaves the states the window relies on, and a
 // lock another connection holds is waited for.
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "tests/support/QuerySession.h"
 
 #include <QElapsedTimer>
@@ -175,7 +176,7 @@ void WaitTest::lockedWriteWaitsForTheLock()
     QVERIFY(later.sawWork);
     QVERIFY(later.sawLock);
     if (cancel) {
-        QCOMPARE(failure, QString::fromUtf8(CancelledError(false).what()));
+        QCOMPARE(failure, QString::fromUtf8(messages::kCancelled));
         QCOMPARE(s.editor().rowState(0), RowState::Edit);
         QCOMPARE(s.cell(0, 3), QString("88"));
         other.exec("COMMIT");

@@ -271,7 +271,6 @@ void GridEditTest::failedPostKeepsTheRowAndWritesNothing()
     Window w(db);
     ModalWatcher boxes;
     w.run(kOrders);
-    const QString original = w.cell(0, column);
     w.click(0, column);
     w.key(Qt::Key_F2);
     w.key(Qt::Key_Backspace);
@@ -297,9 +296,9 @@ void GridEditTest::failedPostKeepsTheRowAndWritesNothing()
     QCOMPARE(w.rows(), 3);
     QTRY_COMPARE(QApplication::focusWidget(), w.grid());
 
-    w.key(Qt::Key_Escape);
+    w.key(Qt::Key_Escape); // the row as the database holds it now, also after a conflict
     QCOMPARE(w.state(0), RowState::Browse);
-    QCOMPARE(w.cell(0, column), original);
+    QCOMPARE(w.cell(0, column), stored);
     w.key(Qt::Key_Down);
     QCOMPARE(w.currentRow(), 1);
     QCOMPARE(boxes.seen.size(), 1);
@@ -438,7 +437,7 @@ void GridEditTest::ctrlDeleteAsksFirst_data()
                                                << QStringList{"1001", "1002", "1003"} << "1002";
         QTest::addRow("%s/no table to delete from", name)
             << e << "Select 客戶編號, count(*) From 訂單 Group By 客戶編號 Order By 客戶編號" << int(QMessageBox::Ok)
-            << "~cannot be deleted" << "3" << QStringList{"1", "2"}
+            << "~" + QString::fromUtf8(data::messages::kNoDeleteNoKey) << "3" << QStringList{"1", "2"}
             << "2";
     });
 }
@@ -457,7 +456,12 @@ void GridEditTest::ctrlDeleteAsksFirst()
     ModalWatcher watcher;
     watcher.answerWith(QMessageBox::StandardButton(answer));
     QMessageBox::StandardButtons buttons;
-    watcher.onShown([&](QMessageBox *box) { buttons = box->standardButtons(); });
+    QStringList buttonTexts; // fixed, whatever Qt's translations say
+    watcher.onShown([&](QMessageBox *box) {
+        buttons = box->standardButtons();
+        for (QAbstractButton *button : box->buttons())
+            buttonTexts << button->text();
+    });
     w.run(sql);
     w.click(1, 0);
     w.key(Qt::Key_Delete, Qt::ControlModifier);
@@ -470,6 +474,8 @@ void GridEditTest::ctrlDeleteAsksFirst()
         QCOMPARE(watcher.seen[0].text, box);
         QCOMPARE(watcher.seen[0].title, QString("Confirm"));
         QCOMPARE(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        buttonTexts.sort();
+        QCOMPARE(buttonTexts, (QStringList{"Cancel", "OK"}));
     }
     QCOMPARE(db.scalar("SELECT count(*) FROM 訂單"), orders);
     QStringList keys;

@@ -253,6 +253,7 @@ void WindowTest::errorBoxFullStop_data()
     QTest::newRow("comma") << "a," << "a,";
     QTest::newRow("hyphen") << "a-" << "a-";
     QTest::newRow("full stop") << "done." << "done.";
+    QTest::newRow("tabs as spaces") << "ERROR:\tsyntax error\tat x" << "ERROR: syntax error at x.";
     QTest::newRow("empty") << "" << "";
 }
 
