@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -60,7 +61,10 @@ WaitBox::WaitBox(QWidget *window)
 {
     setObjectName(QStringLiteral("waitBox"));
     setWindowTitle(applicationTitle());
-    setWindowModality(Qt::ApplicationModal);
+    // Modal by the waiter's own input filter, not Qt's: a window blocked by
+    // Qt's modality would ignore the window manager's close, and closing is
+    // how the user may also stop the work.
+    setWindowModality(Qt::NonModal);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     cancel_->setDefault(true);
     auto *layout = new QVBoxLayout(this);
@@ -162,10 +166,17 @@ bool WindowWaiter::eventFilter(QObject *watched, QEvent *event)
 {
     if (!isInput(event->type()))
         return false;
+    bool forBox = false;
     if (auto *widget = qobject_cast<QWidget *>(watched))
-        return widget->window() != box_;
-    if (auto *window = qobject_cast<QWindow *>(watched))
-        return window != box_->windowHandle();
+        forBox = widget->window() == box_;
+    else if (auto *window = qobject_cast<QWindow *>(watched))
+        forBox = window == box_->windowHandle();
+    if (forBox)
+        return false;
+    // Esc stops the work from wherever the focus went.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        box_->isVisible() && qobject_cast<QWidget *>(watched))
+        box_->reject();
     return true;
 }
 

@@ -19,9 +19,9 @@ public:
     void refresh();
     QPushButton *cancelButton() const { return cancel_; }
     QString text() const;
+    void reject() override; // 取消, Esc, and the box's own close button
 
 protected:
-    void reject() override; // Esc, and the box's own close button
     void closeEvent(QCloseEvent *event) override;
 
 private:
