@@ -1,15 +1,17 @@
 # make run   - set up, build and start the program on the sample database
 # make test  - set up, build and run every test, then again under the sanitizers
 # make bench - build and run the benchmarks (not part of make test)
+# make tsan  - build under ThreadSanitizer and run every test there
 # make bench-sort - the grid's sort of a large result against the engine's Order By
 # make install [PREFIX=/usr/local] [DESTDIR=…] - install the program and its desktop files
 # make package - the Debian package build/orderquery_<version>_amd64.deb
 BUILD ?= build
+TSAN_BUILD ?= build-tsan
 JOBS  ?= $(shell nproc)
 # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 
-.PHONY: all deps configure build run test bench bench-sort screenshot clean fuzz pg-sample install package build-sanitize
+.PHONY: all deps configure build run test bench bench-sort tsan screenshot clean fuzz pg-sample install package build-sanitize
 
 all: build
 
@@ -42,16 +44,27 @@ package: build
 	@tools/install-deps.sh --with-packaging
 	cd $(BUILD) && cpack -G DEB
 
+# The whole suite with ThreadSanitizer: any race between the window's thread
+# and the database worker fails the test that meets it.
+tsan: deps
+	@tools/install-deps.sh --with-postgres --with-packaging
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDERQUERY_TSAN=ON > /dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" tools/run-tests.sh $(TSAN_BUILD) $(JOBS)
+
 # The sample order tables on a PostgreSQL server: make pg-sample DB=postgresql://…
 # Not echoed: the string may hold a password.
 pg-sample: build
 	@test -n "$(DB)" || { echo 'usage: make pg-sample DB=<connection URI or keyword string>'; exit 2; }
 	@$(BUILD)/sample/orderquery_mkdb sample/order.sql "$(DB)"
 
-# BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run.
+# BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run; WAIT_BENCH_ARGS
+# likewise for the wait box's figures (10,000,000 rows by default).
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_bench
 	$(BUILD)/bench/orderquery_bench $(BENCH_ARGS)
+	@tools/install-deps.sh --with-postgres
+	tools/bench-wait.sh $(BUILD) $(WAIT_BENCH_ARGS)
 
 # The grid's sort of 1,000,000 rows against the engine's Order By.
 bench-sort: configure
@@ -62,7 +75,7 @@ screenshot: build
 	tools/screenshot.sh $(BUILD) docs/window.png
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)
 
 # The tokenizer's libFuzzer target (clang); FUZZ_SECONDS to run longer.
 FUZZ_SECONDS ?= 180

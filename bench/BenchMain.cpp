@@ -8,6 +8,7 @@
 // editor, the text rules and the Query button; --sql-only skips the rows.
 //
 //   orderquery_bench [--rows N] [--rounds R] [--pg CONNINFO] [--sql-mb MB] [--sql-only 1]
+//   orderquery_bench --wait …: the wait box's figures (WaitPaths.cpp)
 #include "bench/Generator.h"
 #include "bench/Measure.h"
 #include "bench/SqlText.h"
@@ -122,8 +123,12 @@ void benchSqlText(const char *self, const std::vector<std::pair<std::string, QSt
 
 } // namespace
 
+int runWaitBench(int argc, char **argv); // WaitPaths.cpp
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::strncmp(argv[1], "--wait", 6) == 0)
+        return runWaitBench(argc, argv);
     if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
         const std::string path = argv[2], file = argv[3];
         int qtArgc = 1;

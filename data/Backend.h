@@ -14,6 +14,8 @@
 
 namespace data {
 
+struct WorkControl;
+
 // A statement that gave a row set, read on demand. Every call may throw
 // DatabaseError with the engine's message.
 class Cursor {
@@ -84,6 +86,19 @@ public:
     virtual void endUserTransaction(bool commit);
     // Runs one statement of ours with the values bound in order.
     virtual WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters);
+
+    // The work in progress on the worker thread, null between pieces of work:
+    // the engine notes lock waits there and stops waiting once it is cancelled.
+    void setWorkControl(WorkControl *control) { control_ = control; }
+    WorkControl *workControl() const { return control_; }
+    // Called from another thread while work runs: stops the running statement.
+    virtual void interrupt() {}
+    // Called from another thread while work runs: whether it waits for a lock
+    // another connection holds, where the engine does not say so itself.
+    virtual bool lockedByOthers() { return false; }
+
+private:
+    WorkControl *control_ = nullptr;
 };
 
 // The backend for a database name: a PostgreSQL connection URI or keyword

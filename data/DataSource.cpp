@@ -1,5 +1,6 @@
 #include "data/DataSource.h"
 
+#include "data/Connection.h"
 #include "data/Query.h"
 #include "data/RowEditor.h"
 #include "data/DatabaseError.h"
@@ -10,8 +11,8 @@ namespace data {
 
 namespace {
 constexpr std::size_t kBatchRows = 2048;
-constexpr qint64 kSliceMs = 15;
 constexpr qint64 kAnnounceMs = 100;
+constexpr int kRetryMs = 20;
 
 QString displayText(const CellView &cell)
 {
@@ -29,9 +30,9 @@ QString displayText(const CellView &cell)
 DataSource::DataSource(Query *query, QObject *parent)
     : QAbstractTableModel(parent), query_(query)
 {
-    sliceTimer_.setInterval(0);
+    toEndTimer_.setSingleShot(true);
     announced_.start();
-    connect(&sliceTimer_, &QTimer::timeout, this, &DataSource::readSlice);
+    connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readToEnd);
     connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
     connect(query_, &Query::resultChanged, this, &DataSource::resultChanged);
 }
@@ -44,7 +45,7 @@ RowEditor *DataSource::editor() const
 
 void DataSource::resultAboutToChange()
 {
-    sliceTimer_.stop();
+    toEndTimer_.stop();
     beginResetModel();
 }
 
@@ -56,8 +57,9 @@ void DataSource::resultChanged()
     if (result)
         followEditor(result->editor());
     endResetModel();
+    // Soon, not now: the query's own open is still being told.
     if (result && result->blocksWriters())
-        readToEnd();
+        toEndTimer_.start(0);
 }
 
 // The editor changes rows only after the views have caught up with the
@@ -140,22 +142,31 @@ bool DataSource::canFetchMore(const QModelIndex &parent) const
 void DataSource::fetchMore(const QModelIndex &parent)
 {
     if (!parent.isValid())
-        readRows([](Result &result) { result.fetch(kBatchRows); });
+        readRows(kBatchRows, Announce::Now);
 }
 
-void DataSource::readRows(void (*read)(Result &), Announce when)
+// While other work runs on the connection (a view asking from inside its
+// wait), nothing is read: the view asks again as it scrolls.
+void DataSource::readRows(std::size_t maxRows, Announce when)
 {
     Result *result = query_->result();
-    if (!result || !result->canFetchMore())
+    if (!result || !result->canFetchMore() || query_->connection()->busy())
         return;
     QString failure;
     try {
-        read(*result);
+        result->read(maxRows, [this, when] {
+            // Rows reach the views a few times a second rather than after
+            // every batch: each announcement costs a view work in proportion
+            // to all its rows.
+            if (when == Announce::Now || announced_.hasExpired(kAnnounceMs))
+                announceRows();
+        });
+    } catch (const CancelledError &) {
+        // The user stopped it: the rows read so far stay, the rest can follow later.
     } catch (const DatabaseError &e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (when == Announce::Now || !result->canFetchMore() || announced_.hasExpired(kAnnounceMs))
-        announceRows();
+    announceRows();
     if (!failure.isEmpty())
         emit readFailed(failure);
 }
@@ -173,37 +184,38 @@ void DataSource::announceRows()
     }
 }
 
+// Waits for work in progress, then reads the rest as work of its own.
 void DataSource::readToEnd()
 {
     if (isFullyRead()) {
         emit fullyRead();
         return;
     }
-    sliceTimer_.start();
+    if (query_->connection()->busy()) {
+        toEndTimer_.start(kRetryMs);
+        return;
+    }
+    toEndTimer_.stop();
+    readAll();
+    // After a turn of the event loop: the views have just taken the last
+    // rows, and what follows (going to the last row) is a pause of its own.
+    if (isFullyRead())
+        QTimer::singleShot(0, this, [this] {
+            if (isFullyRead())
+                emit fullyRead();
+        });
+}
+
+bool DataSource::readAll()
+{
+    readRows(Result::readAll, Announce::Periodically);
+    return isFullyRead();
 }
 
 bool DataSource::isFullyRead() const
 {
     const Result *result = query_->result();
     return !result || !result->canFetchMore();
-}
-
-void DataSource::readSlice()
-{
-    // Rows reach the views a few times a second rather than after every
-    // slice: each announcement costs a view work in proportion to all its rows.
-    readRows(
-        [](Result &result) {
-            QElapsedTimer clock;
-            clock.start();
-            while (result.canFetchMore() && clock.elapsed() < kSliceMs)
-                result.fetch(kBatchRows / 4);
-        },
-        Announce::Periodically);
-    if (isFullyRead()) {
-        sliceTimer_.stop();
-        emit fullyRead();
-    }
 }
 
 Qt::ItemFlags DataSource::flags(const QModelIndex &index) const

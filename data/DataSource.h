@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <cstddef>
+
 namespace data {
 
 class Query;
@@ -11,8 +13,8 @@ class RowEditor;
 
 // Links a query to the grid: the open result as a table model, rows read in
 // batches as the view asks (canFetchMore / fetchMore). When an unfinished
-// read keeps other writers off the database, the rest is read in short
-// slices between events right after opening.
+// read keeps other writers off the database, the rest is read right after
+// opening.
 //
 // Edits go to the result's editor, which holds the edit state; this model
 // shows its typed texts and follows the rows it adds, removes and rewrites.
@@ -40,9 +42,13 @@ public:
     // The typed text goes to the editor (RowEditor::setText).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    // Reads the rest in slices between events; fullyRead() when done.
+    // Reads the rest as work on the connection (after any work in progress);
+    // fullyRead() when done. A cancelled read keeps the rows read so far.
     void readToEnd();
     bool isFullyRead() const;
+    // Reads the rest now, as one piece of work; false when it stopped before
+    // the end (cancelled, failed, or other work in progress).
+    bool readAll();
 
 signals:
     void fullyRead();
@@ -55,14 +61,13 @@ private:
     void resultAboutToChange();
     void resultChanged();
     void followEditor(RowEditor &editor);
-    void readSlice();
     enum class Announce { Now, Periodically };
-    void readRows(void (*read)(Result &), Announce when = Announce::Now);
+    void readRows(std::size_t maxRows, Announce when);
     void announceRows();
 
     Query *query_;
     int shownRows_ = 0; // rows announced to views; the store runs ahead only while reading in slices
-    QTimer sliceTimer_;
+    QTimer toEndTimer_; // reads to the end once the connection is free
     QElapsedTimer announced_; // since views last learnt of new rows
 };
 

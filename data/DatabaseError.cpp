@@ -26,4 +26,14 @@ NoRowSetError::NoRowSetError(std::int64_t rowsAffected)
 {
 }
 
+CancelledError::CancelledError(bool noRowSet)
+    : DatabaseError(noRowSet ? messages::kCancelledNothingChanged : messages::kCancelled), noRowSet_(noRowSet)
+{
+}
+
+BusyError::BusyError()
+    : DatabaseError(messages::kBusy)
+{
+}
+
 } // namespace data

@@ -35,4 +35,21 @@ private:
     std::int64_t rowsAffected_;
 };
 
+// The user stopped the work before it finished; nothing of it was kept
+// (a statement without a row set was rolled back).
+class CancelledError : public DatabaseError {
+public:
+    explicit CancelledError(bool noRowSet);
+    bool noRowSet() const { return noRowSet_; }
+
+private:
+    bool noRowSet_;
+};
+
+// Other work is in progress on the connection; this one did not start.
+class BusyError : public DatabaseError {
+public:
+    BusyError();
+};
+
 } // namespace data

@@ -9,6 +9,7 @@ namespace data::messages {
 // Writing rows back.
 inline constexpr char kRowLostForUpdate[] = "找不到要更新的資料列﹐它在讀取之後可能已被其他使用者修改或刪除";
 inline constexpr char kRowLostForDelete[] = "找不到要刪除的資料列﹐它在讀取之後可能已被其他使用者修改或刪除";
+inline constexpr char kNulInSql[] = "SQL敘述中含有 NUL 字元﹐不能執行";
 inline constexpr char kRowBeingEdited[] = "有一筆資料正在編輯中﹐請先儲存或取消";
 inline constexpr char kRowBeingEditedAtClose[] = "有一筆資料正在編輯中﹐請先儲存或取消﹐再關閉查詢";
 inline constexpr char kEngineCannotWrite[] = "這個資料庫引擎無法寫回資料";
@@ -54,6 +55,11 @@ std::string cannotReadFile(const std::string &path);
 
 // Taking rows out of the grid.
 std::string cannotWriteFile(const std::string &path, const std::string &reason);
+
+// Work on the connection.
+inline constexpr char kCancelled[] = "已取消";
+inline constexpr char kCancelledNothingChanged[] = "已取消﹐資料庫沒有任何變更";
+inline constexpr char kBusy[] = "資料庫正在處理另一項工作﹐請稍候";
 
 // Anything else that escapes a handler without a message of its own.
 inline constexpr char kUnknownError[] = "不明的錯誤";

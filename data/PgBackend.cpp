@@ -2,6 +2,7 @@
 
 #include "data/ConninfoSecrets.h"
 #include "data/DatabaseError.h"
+#include "data/DatabaseWork.h"
 #include "data/Messages.h"
 #include "sql/CompoundSelect.h"
 
@@ -339,7 +340,13 @@ PgBackend::PgBackend(std::string conninfo)
 {
 }
 
-PgBackend::~PgBackend() { close(); }
+PgBackend::~PgBackend()
+{
+    close();
+    std::lock_guard lock(monitorMutex_);
+    if (monitor_)
+        PQfinish(monitor_);
+}
 
 void PgBackend::open()
 {
@@ -357,7 +364,12 @@ void PgBackend::open()
         throw DatabaseError(message);
     }
     PQsetClientEncoding(conn, "UTF8");
-    conn_ = conn;
+    {
+        std::lock_guard lock(watchMutex_);
+        conn_ = conn;
+        cancel_ = PQgetCancel(conn);
+        backendPid_ = PQbackendPID(conn);
+    }
     configureSession();
     transactionOpen_ = false;
     // Connected again, but what ran in the user's transaction is gone: the
@@ -369,9 +381,55 @@ void PgBackend::open()
 void PgBackend::close()
 {
     if (conn_) {
+        std::lock_guard lock(watchMutex_);
+        if (cancel_)
+            PQfreeCancel(cancel_);
+        cancel_ = nullptr;
+        backendPid_ = 0;
         PQfinish(conn_);
         conn_ = nullptr;
     }
+}
+
+void PgBackend::interrupt()
+{
+    std::lock_guard lock(watchMutex_);
+    if (cancel_) {
+        char error[256];
+        PQcancel(cancel_, error, sizeof error);
+    }
+}
+
+// The server waits on row locks without a word; only another session can
+// see that ours is blocked.
+bool PgBackend::lockedByOthers()
+{
+    int pid = 0;
+    {
+        std::lock_guard lock(watchMutex_);
+        pid = backendPid_;
+    }
+    if (!pid)
+        return false;
+    std::lock_guard lock(monitorMutex_);
+    if (monitor_ && PQstatus(monitor_) != CONNECTION_OK) {
+        PQfinish(monitor_);
+        monitor_ = nullptr;
+    }
+    if (!monitor_) {
+        // A server that does not answer soon is not asked.
+        const char *keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
+        const char *values[] = {conninfo_.c_str(), "2", "orderquery lock watch", nullptr};
+        monitor_ = PQconnectdbParams(keys, values, 1);
+    }
+    if (!monitor_ || PQstatus(monitor_) != CONNECTION_OK)
+        return false;
+    const std::string text = std::to_string(pid);
+    const char *values[] = {text.c_str()};
+    Result r(PQexecParams(monitor_, "SELECT cardinality(pg_blocking_pids($1::int)) > 0", 1, nullptr, values, nullptr,
+                          nullptr, 0));
+    return PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1 &&
+           std::string(PQgetvalue(r.get(), 0, 0)) == "t";
 }
 
 bool PgBackend::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
@@ -453,6 +511,8 @@ Execution PgBackend::execute(const std::string &commandText)
         execution.cursor = std::make_unique<PgCursor>(conn_, std::move(columns), std::move(keys), std::move(types));
         return execution;
     }
+    if (WorkControl *control = workControl())
+        control->noRowSet = true;
     std::string failure;
     while (PGresult *raw = PQgetResult(conn_)) {
         Result r(raw);

@@ -2,9 +2,11 @@
 #include "data/Backend.h"
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_cancel PGcancel;
 
 namespace data {
 
@@ -33,6 +35,8 @@ public:
     bool userTransactionOpen() const override;
     void endUserTransaction(bool commit) override;
     WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
+    void interrupt() override;
+    bool lockedByOthers() override;
 
 private:
     void run(const char *sqlText);
@@ -48,6 +52,14 @@ private:
     // A transaction was open as our last command began: a connection that
     // breaks takes it along, and the reconnect reports that.
     bool transactionOpen_ = false;
+    // For stopping and watching our session from another thread: its cancel
+    // handle and process id, and a second connection that asks the server
+    // whether our session waits for another's lock.
+    std::mutex watchMutex_;
+    PGcancel *cancel_ = nullptr;
+    int backendPid_ = 0;
+    std::mutex monitorMutex_;
+    PGconn *monitor_ = nullptr;
 };
 
 // Whether a database name given to the program names a PostgreSQL server.

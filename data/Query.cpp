@@ -60,16 +60,22 @@ void Query::open()
     // An engine reads the text only up to a NUL: what follows would be
     // dropped without a word, a WHERE clause with it.
     if (commandText_.contains(QChar(0)))
-        throw DatabaseError("The SQL text holds a NUL character");
-    connection_->ensureOpen();
-    Execution execution = connection_->backend().execute(commandText_.toStdString());
-    if (!execution.cursor)
-        throw NoRowSetError(execution.rowsAffected);
+        throw DatabaseError(messages::kNulInSql);
+    Execution execution;
+    std::unique_ptr<RowStore> firstRows;
+    connection_->run(WorkKind::Statement, [&] {
+        connection_->ensureOpen();
+        execution = connection_->backend().execute(commandText_.toStdString());
+        if (!execution.cursor)
+            throw NoRowSetError(execution.rowsAffected);
+        firstRows = std::make_unique<RowStore>(execution.cursor->columns().size());
+        execution.cursor->fetch(*firstRows, kFirstBatch);
+    });
     std::vector<std::string> names;
     for (const ColumnInfo &c : execution.cursor->columns())
         names.push_back(c.name);
-    auto result = std::make_unique<Result>(std::move(execution.cursor), uniqueFieldNames(names), *connection_);
-    result->fetch(kFirstBatch);
+    auto result = std::make_unique<Result>(std::move(execution.cursor), uniqueFieldNames(names), *connection_,
+                                           std::move(*firstRows));
 
     emit resultAboutToChange();
     result_ = std::move(result);

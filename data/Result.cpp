@@ -1,11 +1,94 @@
 #include "data/Result.h"
 
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+
+#include <QElapsedTimer>
+
 namespace data {
 
-Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection)
-    : cursor_(std::move(cursor)), fieldNames_(std::move(fieldNames)), rows_(cursor_->columns().size()),
-      writability_(Writability::of(cursor_->columns(), cursor_->originKeys())), editor_(*this, connection)
+namespace {
+// The worker reads in small steps, so that a cancel stops it between them,
+// and hands rows over a few times a second.
+constexpr std::size_t kStepRows = 256;
+constexpr qint64 kHandOverMs = 30;
+constexpr std::size_t kLargestBatch = 1 << 18;
+} // namespace
+
+Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection, RowStore &&firstRows)
+    : cursor_(std::move(cursor)), columns_(cursor_->columns()), fieldNames_(std::move(fieldNames)),
+      connection_(connection), rows_(columns_.size()), more_(!cursor_->atEnd()),
+      blocksWriters_(cursor_->blocksWriters()), writability_(Writability::of(columns_, cursor_->originKeys())),
+      editor_(*this, connection)
 {
+    rows_.adopt(std::move(firstRows));
+}
+
+void Result::handOver(std::unique_ptr<RowStore> batch)
+{
+    {
+        std::lock_guard lock(batchesMutex_);
+        batches_.push_back(std::move(batch));
+    }
+}
+
+void Result::takeBatches()
+{
+    std::deque<std::unique_ptr<RowStore>> batches;
+    {
+        std::lock_guard lock(batchesMutex_);
+        batches.swap(batches_);
+    }
+    if (batches.empty())
+        return;
+    for (auto &batch : batches)
+        rows_.adopt(std::move(*batch));
+    if (arrived_)
+        arrived_();
+}
+
+void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
+{
+    if (!more_)
+        return;
+    arrived_ = arrived;
+    const std::size_t columnCount = columns_.size();
+    const auto shown = std::int64_t(rows_.rowCount());
+    WorkControl *control = nullptr;
+    try {
+        connection_.run(WorkKind::Rows, [&] {
+            control = connection_.backend().workControl();
+            control->rows = shown;
+            std::size_t left = maxRows;
+            QElapsedTimer sinceHandOver;
+            sinceHandOver.start();
+            auto batch = std::make_unique<RowStore>(columnCount);
+            try {
+                while (left > 0 && !cursor_->atEnd()) {
+                    if (control->cancelled)
+                        throw CancelledError(false);
+                    const std::size_t n = cursor_->fetch(*batch, std::min(left, kStepRows));
+                    left -= n;
+                    control->rows += std::int64_t(n);
+                    if (sinceHandOver.hasExpired(kHandOverMs) || batch->rowCount() >= kLargestBatch) {
+                        handOver(std::move(batch));
+                        batch = std::make_unique<RowStore>(columnCount);
+                        sinceHandOver.start();
+                    }
+                }
+            } catch (...) {
+                more_ = !cursor_->atEnd();
+                handOver(std::move(batch));
+                throw;
+            }
+            more_ = !cursor_->atEnd();
+            handOver(std::move(batch));
+        }, [this] { takeBatches(); });
+    } catch (...) {
+        arrived_ = nullptr;
+        throw;
+    }
+    arrived_ = nullptr;
 }
 
 } // namespace data

@@ -5,7 +5,11 @@
 
 #include <QStringList>
 
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace data {
 
@@ -14,34 +18,53 @@ class Connection;
 // The rows and fields of an open query. Rows are read from the cursor as they
 // are asked for and kept in the store; the store is the one copy the grid
 // shows. Its rows are edited through its editor, which lives as long as it.
+//
+// Rows are read on the connection's worker into batches of their own, and
+// only the window's thread puts them into the store, so that the store can be
+// shown while the rest is read.
 class Result {
 public:
-    // Which columns take changes follows from the cursor's columns and keys.
-    Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection);
+    // Which columns take changes follows from the cursor's columns and keys;
+    // firstRows were read with the statement.
+    Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection, RowStore &&firstRows);
     Result(const Result &) = delete;
     Result &operator=(const Result &) = delete;
 
-    const std::vector<ColumnInfo> &columns() const { return cursor_->columns(); }
+    const std::vector<ColumnInfo> &columns() const { return columns_; }
     const QStringList &fieldNames() const { return fieldNames_; }
     int fieldCount() const { return int(fieldNames_.size()); }
 
     RowStore &rows() { return rows_; }
     const RowStore &rows() const { return rows_; }
 
-    bool canFetchMore() const { return !cursor_->atEnd(); }
-    bool blocksWriters() const { return cursor_->blocksWriters(); }
-    // Reads up to maxRows more rows; throws DatabaseError, after which the
-    // result reads nothing more.
-    std::size_t fetch(std::size_t maxRows) { return cursor_->fetch(rows_, maxRows); }
+    bool canFetchMore() const { return more_; }
+    bool blocksWriters() const { return blocksWriters_; }
+    // Reads up to maxRows more rows (all of them with readAll) as work on the
+    // connection. Each batch that reaches the store calls arrived, on the
+    // caller's thread. Throws DatabaseError, after which the result reads
+    // nothing more, or CancelledError, after which it goes on from there;
+    // the rows read before either stay.
+    static constexpr std::size_t readAll = std::size_t(-1);
+    void read(std::size_t maxRows, const std::function<void()> &arrived = {});
 
     const Writability &writability() const { return writability_; }
     RowEditor &editor() { return editor_; }
     const RowEditor &editor() const { return editor_; }
 
 private:
-    std::unique_ptr<Cursor> cursor_;
+    void handOver(std::unique_ptr<RowStore> batch);
+    void takeBatches();
+
+    std::unique_ptr<Cursor> cursor_; // the worker's while a read runs
+    std::vector<ColumnInfo> columns_;
     QStringList fieldNames_;
-    RowStore rows_;
+    Connection &connection_;
+    RowStore rows_; // the window thread's alone
+    std::atomic<bool> more_;
+    bool blocksWriters_;
+    std::mutex batchesMutex_;
+    std::deque<std::unique_ptr<RowStore>> batches_;
+    std::function<void()> arrived_;
     Writability writability_;
     RowEditor editor_;
 };

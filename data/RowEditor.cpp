@@ -11,10 +11,6 @@
 
 namespace data {
 
-namespace {
-constexpr std::size_t kReadBatch = 2048;
-} // namespace
-
 RowEditor::RowEditor(Result &result, Connection &connection)
     : result_(result), connection_(connection)
 {
@@ -173,13 +169,16 @@ void RowEditor::removeRow(int row)
 
 // A write waits for the read: the unfinished statement must not see our own
 // change (a changed key would meet the row again), nor hold the connection.
-// A failed read is reported and ends the result where it stopped.
+// A failed read is reported and ends the result where it stopped; a
+// cancelled one stops the write too.
 void RowEditor::readRest()
 {
     QString failure;
     try {
-        while (result_.canFetchMore())
-            result_.fetch(kReadBatch);
+        result_.read(Result::readAll);
+    } catch (const CancelledError &) {
+        emit rowsRead();
+        throw;
     } catch (const DatabaseError &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -209,11 +208,13 @@ void RowEditor::post()
     for (int column : typedNull_)
         values[column] = Value::null();
     readRest();
-    connection_.ensureOpen(); // as a query does, after a lost connection
-    RowWriter writer(connection_.backend(), columns, result_.writability());
     std::vector<Value> stored;
     try {
-        stored = state_ == RowState::Insert ? writer.insert(values) : writer.update(original_, values);
+        connection_.run(WorkKind::Write, [&] {
+            connection_.ensureOpen(); // as a query does, after a lost connection
+            RowWriter writer(connection_.backend(), columns, result_.writability());
+            stored = state_ == RowState::Insert ? writer.insert(values) : writer.update(original_, values);
+        });
     } catch (const RowChangedError &) {
         conflicted_ = true;
         throw;
@@ -246,9 +247,11 @@ void RowEditor::cancel()
 void RowEditor::rereadRow(int row, const std::vector<Value> &original)
 {
     readRest();
-    connection_.ensureOpen();
-    const std::optional<std::vector<Value>> now =
-        RowWriter(connection_.backend(), result_.columns(), result_.writability()).reread(original);
+    std::optional<std::vector<Value>> now;
+    connection_.run(WorkKind::Rows, [&] {
+        connection_.ensureOpen();
+        now = RowWriter(connection_.backend(), result_.columns(), result_.writability()).reread(original);
+    });
     if (now)
         result_.rows().replaceRow(std::size_t(row), *now);
     else
@@ -275,8 +278,10 @@ void RowEditor::deleteRecord(int row)
         throw DatabaseError(result_.writability().deleteRefusal());
     const std::vector<Value> original = row_ == row ? original_ : result_.rows().row(std::size_t(row));
     readRest();
-    connection_.ensureOpen();
-    RowWriter(connection_.backend(), result_.columns(), result_.writability()).remove(original);
+    connection_.run(WorkKind::Write, [&] {
+        connection_.ensureOpen();
+        RowWriter(connection_.backend(), result_.columns(), result_.writability()).remove(original);
+    });
     if (row_ == row) {
         finishEditing();
         emit rowStateChanged(row);

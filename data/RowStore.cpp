@@ -224,4 +224,25 @@ void RowStore::removeRow(std::size_t row)
     rows_.erase(rows_.begin() + std::ptrdiff_t(row));
 }
 
+void RowStore::adopt(RowStore &&batch)
+{
+    if (batch.columnCount_ != columnCount_)
+        throw std::out_of_range("RowStore::adopt");
+    if (batch.rows_.empty())
+        return;
+    // The batch's last block becomes the one written next; what is left of
+    // ours stays unused.
+    for (Block &block : batch.blocks_)
+        blocks_.push_back(std::move(block));
+    blockBytes_ += batch.blockBytes_;
+    blockSize_ = batch.blockSize_;
+    blockUsed_ = batch.blockUsed_;
+    rowStart_ = batch.blockUsed_; // a row left half-built in the batch is dropped
+    nextBlockSize_ = std::max(nextBlockSize_, batch.nextBlockSize_);
+    rows_.insert(rows_.end(), batch.rows_.begin(), batch.rows_.end());
+    batch.blocks_.clear();
+    batch.rows_.clear();
+    batch.blockBytes_ = batch.blockSize_ = batch.blockUsed_ = batch.rowStart_ = 0;
+}
+
 } // namespace data

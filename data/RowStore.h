@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ public:
     void insertRow(std::size_t at, const std::vector<Value> &values);
     void replaceRow(std::size_t row, const std::vector<Value> &values);
     void removeRow(std::size_t row);
+    // Appends the rows of another store, taking its blocks along: nothing is
+    // copied but the row pointers. A store filled on another thread is handed
+    // over so.
+    void adopt(RowStore &&batch);
 
     // Bytes held in blocks and row pointers, for the benchmark's figures.
 
@@ -78,7 +83,9 @@ private:
     std::size_t blockUsed_ = 0; // bytes written to the last block
     std::size_t blockSize_ = 0;
     std::size_t blockBytes_ = 0;
-    std::vector<const std::uint8_t *> rows_;
+    // Grows without moving what it holds: a store the window shows takes a
+    // batch of rows without copying all its row pointers to a larger array.
+    std::deque<const std::uint8_t *> rows_;
 };
 
 } // namespace data

@@ -1,6 +1,7 @@
 #include "data/SqliteBackend.h"
 
 #include "data/DatabaseError.h"
+#include "data/DatabaseWork.h"
 #include "data/Messages.h"
 #include "sql/ColonParameters.h"
 #include "sql/CompoundSelect.h"
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace data {
 
@@ -368,7 +370,7 @@ void SqliteBackend::open()
         throw DatabaseError(message);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 3000);
+    sqlite3_busy_handler(db, &SqliteBackend::waitForLock, this);
     // Reading the journal mode also proves the file is a database.
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &raw, nullptr) != SQLITE_OK) {
@@ -389,15 +391,41 @@ void SqliteBackend::open()
     stmt.reset();
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     walMode_ = upper(mode) == "WAL";
+    std::lock_guard lock(interruptMutex_);
     db_ = db;
 }
 
 void SqliteBackend::close()
 {
     if (db_) {
+        std::lock_guard lock(interruptMutex_);
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+}
+
+void SqliteBackend::interrupt()
+{
+    std::lock_guard lock(interruptMutex_);
+    if (db_)
+        sqlite3_interrupt(db_);
+}
+
+// Another connection holds the lock: work waits for it as long as the user
+// lets it, and says so meanwhile; anything outside such work waits 3 s.
+int SqliteBackend::waitForLock(void *self, int count)
+{
+    constexpr int kStepMs = 10;
+    WorkControl *control = static_cast<SqliteBackend *>(self)->workControl();
+    if (control) {
+        if (control->cancelled)
+            return 0;
+        control->noteLockWait();
+    } else if (count * kStepMs >= 3000) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    return control && control->cancelled ? 0 : 1;
 }
 
 std::string SqliteBackend::commandText(std::string_view sqlText) const
@@ -438,6 +466,8 @@ Execution SqliteBackend::execute(const std::string &commandText)
 
     Execution result;
     if (sqlite3_column_count(raw) == 0) {
+        if (WorkControl *control = workControl())
+            control->noRowSet = true;
         const auto before = sqlite3_total_changes64(db_);
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {

@@ -1,6 +1,8 @@
 #pragma once
 #include "data/Backend.h"
 
+#include <mutex>
+
 struct sqlite3;
 
 namespace data {
@@ -25,13 +27,16 @@ public:
     bool userTransactionOpen() const override;
     void endUserTransaction(bool commit) override;
     WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
+    void interrupt() override;
 
 private:
     void requireOpen() const;
     void run(const char *sqlText);
+    static int waitForLock(void *self, int count);
 
     std::string path_;
     sqlite3 *db_ = nullptr;
+    std::mutex interruptMutex_; // db_ as another thread may interrupt it
     bool walMode_ = false;
     bool savepoint_ = false; // writing inside a transaction the user opened
 };

@@ -596,10 +596,11 @@ void DBGrid::titleClicked(int column)
     updateIndicator();
 }
 
+// As one piece of work, which the user can cancel: then not all is read.
 void DBGrid::readWholeResult()
 {
-    while (model_ && model_->canFetchMore())
-        model_->fetchMore();
+    if (model_)
+        model_->source()->readAll();
 }
 
 void DBGrid::showSortMark()
@@ -626,8 +627,8 @@ void DBGrid::explainReadOnly(const QModelIndex &cell, bool forNull)
     QToolTip::showText(viewport()->mapToGlobal(rect.bottomLeft()), why, viewport(), rect);
 }
 
-// The rest of the result is read in slices between events, so the window
-// keeps answering; then the last row becomes the current one.
+// The rest of the result is read while the window keeps painting (and the
+// user may cancel it); then the last row becomes the current one.
 void DBGrid::goToEnd()
 {
     if (!hasRows() || !postEditing())

@@ -11,12 +11,14 @@
 #include "ui/Label.h"
 #include "ui/Memo.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WaitBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TForm1::TForm1(const QString &database, QWidget *parent)
@@ -29,6 +31,8 @@ TForm1::TForm1(const QString &database, QWidget *parent)
     createDataComponents(database);
     setTabOrder();
     connectHandlers();
+    waiter_ = new ui::WindowWaiter(this);
+    ADOConnection1->setWaiter(waiter_);
 
     // The connection opens as the window finishes loading; a failure is
     // reported before the window shows, and later queries try again.
@@ -46,6 +50,7 @@ TForm1::~TForm1()
     // ~QWidget hides the window, which moves the focus: by then this is no
     // longer a TForm1.
     disconnect(qApp, nullptr, this, nullptr);
+    ADOConnection1->setWaiter(nullptr);
 }
 
 void TForm1::connectHandlers()
@@ -78,6 +83,13 @@ bool TForm1::event(QEvent *e)
 // Closing posts the row being edited; a failed write keeps the window open.
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // Work in progress is cancelled first; the window closes once it has stopped.
+    if (data::DatabaseWork *work = ADOConnection1->currentWork()) {
+        work->cancel();
+        event->ignore();
+        QTimer::singleShot(20, this, &QWidget::close);
+        return;
+    }
     if (!DBGrid1->postEditing() || !endUserTransaction()) {
         event->ignore();
         return;
@@ -97,7 +109,8 @@ bool TForm1::endUserTransaction()
     try {
         // An unfinished read would keep the connection busy.
         ADOQuery1->close();
-        ADOConnection1->backend().endUserTransaction(answer == ui::OpenTransactionAnswer::Commit);
+        const bool commit = answer == ui::OpenTransactionAnswer::Commit;
+        ADOConnection1->run(data::WorkKind::Write, [this, commit] { ADOConnection1->backend().endUserTransaction(commit); });
     } catch (const data::DatabaseError &e) {
         ui::showError(QString::fromUtf8(e.what()));
         return false;
@@ -138,6 +151,11 @@ void TForm1::Button1Click()
     try {
         ADOQuery1->addSql(text);
         ADOQuery1->open();
+    } catch (const data::CancelledError &e) {
+        // The user chose it: a query simply stays closed; a statement that
+        // would have changed data is said to have changed nothing.
+        if (e.noRowSet())
+            ui::showInformation(QStringLiteral("SQL指令已取消﹐資料庫沒有任何變更"));
     } catch (const data::NoRowSetError &e) {
         // The statement has taken effect: say so, so that it is not run twice.
         ui::showInformation(QStringLiteral("SQL指令已執行﹐影響 %1 筆資料").arg(e.rowsAffected()));

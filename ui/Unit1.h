@@ -8,6 +8,9 @@ class Label;
 class Memo;
 class QPushButton;
 class QScrollArea;
+namespace ui {
+class WindowWaiter;
+}
 namespace data {
 class Connection;
 class DataSource;
@@ -65,4 +68,5 @@ private:
     QScrollArea *scrollArea_;
     QWidget *client_;
     bool activated_ = false;
+    ui::WindowWaiter *waiter_;
 };

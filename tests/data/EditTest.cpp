@@ -123,7 +123,6 @@ private slots:
     void compoundRowsGoNowhere();
     void writesInsideTheUsersTransaction_data() { addEngineRows(); }
     void writesInsideTheUsersTransaction();
-    void lockedWriteSaysSoAndKeepsTheRow();
     void attachedDatabaseWithQuotesInItsName();
     void typedValueComparedWithStoredValue_data() { addEngineRows(); }
     void typedValueComparedWithStoredValue();
@@ -773,30 +772,6 @@ void EditTest::writesInsideTheUsersTransaction()
     s.query.close();
     s.connection.backend().endUserTransaction(false);
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("7"));
-}
-
-void EditTest::lockedWriteSaysSoAndKeepsTheRow()
-{
-    TestDatabase db(script(Engine::Sqlite));
-    QuerySession s(db);
-    s.run(kOrders);
-    QVERIFY(s.type(0, 3, "8"));
-    sqlite3 *other = nullptr;
-    QCOMPARE(sqlite3_open(db.name().toUtf8().constData(), &other), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    QString message;
-    try {
-        s.editor().post();
-    } catch (const LockedError &e) {
-        message = QString::fromUtf8(e.what());
-    }
-    QVERIFY2(message.startsWith("另一位資料庫使用者正鎖住這些資料"), qPrintable(message));
-    QCOMPARE(s.editor().rowState(0), RowState::Edit);
-    QCOMPARE(s.cell(0, 3), QString("8"));
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    s.editor().post();
-    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("8"));
 }
 
 void EditTest::attachedDatabaseWithQuotesInItsName()

@@ -186,3 +186,33 @@ void addRowsForEngines(const std::function<void(TestDatabase::Engine, const char
     for (TestDatabase::Engine engine : kEngines)
         rows(engine, TestDatabase::engineName(engine));
 }
+
+struct OtherUser::Session {
+    std::unique_ptr<Sqlite> sqlite;
+    std::unique_ptr<Pg> pg;
+};
+
+OtherUser::OtherUser(const TestDatabase &db)
+    : session_(std::make_unique<Session>())
+{
+    if (db.engine() == TestDatabase::Engine::Sqlite)
+        session_->sqlite = std::make_unique<Sqlite>(db.name());
+    else
+        session_->pg = std::make_unique<Pg>(db.name().toStdString());
+}
+
+OtherUser::~OtherUser() = default;
+
+void OtherUser::exec(const std::string &sql)
+{
+    if (session_->pg) {
+        PQclear(session_->pg->run(sql));
+        return;
+    }
+    char *error = nullptr;
+    if (sqlite3_exec(session_->sqlite->handle, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "sqlite3_exec failed";
+        sqlite3_free(error);
+        throw std::runtime_error(message);
+    }
+}

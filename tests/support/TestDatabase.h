@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // A throwaway database: an SQLite file in its own temporary folder, or a new
@@ -38,6 +39,18 @@ private:
     QTemporaryDir dir_;
     QString name_;
     std::string pgDatabase_;
+};
+
+// A connection of its own kept open, as another user's: to hold a lock.
+class OtherUser {
+public:
+    explicit OtherUser(const TestDatabase &db);
+    ~OtherUser();
+    void exec(const std::string &sql);
+
+private:
+    struct Session;
+    std::unique_ptr<Session> session_;
 };
 
 class QTestData;

@@ -1,0 +1,174 @@
+// Long work in the window: how soon it is idle again after 取消 (a slow
+// statement on each engine, and Ctrl+End on a large result), and the
+// longest pause of its event loop while Ctrl+End reads a large result.
+//
+//   orderquery_bench --wait [--rows N] [--rounds R] [--pg CONNINFO]
+#include "bench/Generator.h"
+#include "bench/Measure.h"
+
+#include "app/Application.h"
+#include "ui/DBGrid.h"
+#include "ui/Memo.h"
+#include "ui/Unit1.h"
+#include "ui/WaitBox.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kSlowSqlite =
+    "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select count(*) From c";
+const char *const kSlowPg = "Select pg_sleep(30)";
+
+// In a child: the window runs the statement (or Ctrl+End after it), 取消 is
+// pressed once the box shows; prints the ms from the press until the window's
+// event loop runs again.
+int cancelChild(int argc, char **argv, const QString &database, const QString &sql, bool toEnd)
+{
+    int qtArgc = 1;
+    Application app(qtArgc, argv);
+    (void)argc;
+    TForm1 form(database);
+    form.show();
+    app.processEvents();
+    form.Memo1->setText(sql);
+    if (toEnd) {
+        form.Button1Click();
+        form.DBGrid1->setFocus();
+    }
+    QElapsedTimer sincePress;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &form, [&] {
+        auto *box = form.findChild<ui::WaitBox *>(QStringLiteral("waitBox"));
+        if (!box || !box->isVisible())
+            return;
+        watch.stop();
+        sincePress.start();
+        box->cancelButton()->click();
+    });
+    watch.start(10);
+    if (toEnd) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(form.DBGrid1, &press);
+    } else {
+        form.Button1Click();
+    }
+    if (!sincePress.isValid()) {
+        std::fprintf(stderr, "the work ended before the wait box showed\n");
+        return 1;
+    }
+    double idleMs = -1;
+    QTimer::singleShot(0, &form, [&] { idleMs = double(sincePress.nsecsElapsed()) / 1e6; });
+    while (idleMs < 0)
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("cancel %.3f\n", idleMs);
+    return 0;
+}
+
+QByteArray child(const char *self, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QString::fromLocal8Bit(self), args);
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0)
+        std::fprintf(stderr, "%s\n", p.readAllStandardError().constData());
+    return p.readAllStandardOutput();
+}
+
+double cancelMs(const char *self, const QString &database, const char *sql, bool toEnd)
+{
+    const QByteArray out = child(self, {QStringLiteral("--wait-child"), toEnd ? QStringLiteral("end") : QStringLiteral("statement"),
+                                        database, QString::fromUtf8(sql)});
+    for (const QByteArray &line : out.split('\n'))
+        if (line.startsWith("cancel "))
+            return line.mid(7).toDouble();
+    return -1;
+}
+
+struct Stat {
+    double median = 0, max = 0;
+};
+
+Stat stat(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.back()};
+}
+
+const char *verdict(bool ok) { return ok ? "met" : "NOT MET"; }
+
+} // namespace
+
+int runWaitBench(int argc, char **argv)
+{
+    if (argc >= 5 && std::strcmp(argv[1], "--wait-child") == 0)
+        return cancelChild(argc, argv, QString::fromLocal8Bit(argv[3]), QString::fromUtf8(argv[4]),
+                           std::strcmp(argv[2], "end") == 0);
+    long rows = 10000000;
+    int rounds = 5;
+    std::string pg;
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--rows") == 0)
+            rows = std::atol(argv[++i]);
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--pg") == 0)
+            pg = argv[++i];
+    }
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small.db"));
+    const QString big = dir.filePath(QStringLiteral("big.db"));
+    std::printf("generating %ld rows …\n", rows);
+    std::fflush(stdout);
+    makeOrderFile(small.toStdString(), 1000);
+    makeOrderFile(big.toStdString(), rows);
+
+    std::vector<double> sqliteCancel, pgCancel, endCancel, gaps, whole;
+    for (int round = 1; round <= rounds; ++round) {
+        sqliteCancel.push_back(cancelMs(argv[0], small, kSlowSqlite, false));
+        if (!pg.empty())
+            pgCancel.push_back(cancelMs(argv[0], QString::fromStdString(pg), kSlowPg, false));
+        endCancel.push_back(cancelMs(argv[0], big, "Select * From 訂單", true));
+        const QByteArray out = child(argv[0], {QStringLiteral("--child"), QStringLiteral("ours"), big});
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("measurement")) {
+                const Measurement m = parse(line.toStdString());
+                gaps.push_back(m.maxGapMs);
+                whole.push_back(m.wholeResultMs);
+            }
+        std::printf("round %d of %d done\n", round, rounds);
+        std::fflush(stdout);
+    }
+    const Stat s = stat(sqliteCancel), p = stat(pgCancel), e = stat(endCancel), g = stat(gaps), w = stat(whole);
+    std::printf("\n%d rounds; median (max)\n\n| goal | measured | |\n|---|---|---|\n", rounds);
+    std::printf("| 取消 to idle, SQLite statement ≤ 100 ms | %.1f (%.1f) ms | %s |\n", s.median, s.max, verdict(s.max <= 100));
+    if (!pg.empty())
+        std::printf("| 取消 to idle, PostgreSQL statement ≤ 100 ms | %.1f (%.1f) ms | %s |\n", p.median, p.max,
+                    verdict(p.max <= 100));
+    else
+        std::printf("| 取消 to idle, PostgreSQL statement ≤ 100 ms | not measured (--pg) | |\n");
+    std::printf("| 取消 to idle, Ctrl+End on %ld rows ≤ 100 ms | %.1f (%.1f) ms | %s |\n", rows, e.median, e.max,
+                verdict(e.max <= 100));
+    std::printf("| longest event-loop pause, Ctrl+End on %ld rows ≤ 20 ms | %.1f (%.1f) ms | %s |\n", rows, g.median,
+                g.max, verdict(g.max <= 20));
+    std::printf("\nwhole result of %ld rows through Ctrl+End: %.0f (%.0f) ms\n", rows, w.median, w.max);
+    return 0;
+}

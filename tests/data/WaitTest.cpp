@@ -1,0 +1,193 @@
+// Work on the connection runs on its worker and can be stopped: a cancelled
+// statement, read or write leaves the states the window relies on, and a
+// lock another connection holds is waited for.
+#include "data/DatabaseError.h"
+#include "data/Messages.h"
+#include "tests/support/QuerySession.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+using namespace data;
+using Engine = TestDatabase::Engine;
+using RowState = RowEditor::RowState;
+
+namespace {
+
+// Runs for seconds, giving one row at the end.
+QString slowCount(Engine engine)
+{
+    return engine == Engine::Sqlite
+               ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 300000000) Select count(*) From c"
+               : "Select pg_sleep(8)";
+}
+
+QString slowUpdate(Engine engine)
+{
+    return engine == Engine::Sqlite
+               ? "Update 訂單 Set 數量 = 數量 + (With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 300000000) Select count(*) From c)"
+               : "Update 訂單 Set 數量 = 數量 + (Select count(*) From pg_sleep(8))";
+}
+
+// Rows without end, quickly.
+QString endlessRows(Engine engine)
+{
+    return engine == Engine::Sqlite
+               ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select i From c"
+               : "Select generate_series(1, 1000000000) As i";
+}
+
+const char *const kLockRow = "SELECT * FROM 訂單 WHERE 訂單編號 = 1001 FOR UPDATE";
+
+// Cancels the connection's work in progress after ms (or only calls then),
+// noting meanwhile whether it was seen waiting for a lock.
+struct CancelLater {
+    bool sawWork = false;
+    bool sawLock = false;
+    QTimer watch;
+    QElapsedTimer clock;
+    CancelLater(Connection &connection, int ms, bool cancel = true, std::function<void()> then = {})
+    {
+        clock.start();
+        QObject::connect(&watch, &QTimer::timeout, &connection, [this, &connection, ms, cancel, then] {
+            DatabaseWork *work = connection.currentWork();
+            if (work) {
+                sawWork = true;
+                sawLock = sawLock || work->waitingForLock();
+            }
+            if (clock.elapsed() < ms)
+                return;
+            watch.stop();
+            if (work && cancel)
+                work->cancel();
+            if (then)
+                then();
+        });
+        watch.start(20);
+    }
+};
+
+} // namespace
+
+class WaitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cancelledStatementChangesNothing_data();
+    void cancelledStatementChangesNothing();
+    void cancelledReadKeepsItsRowsAndGoesOn_data() { addEngineRows(); }
+    void cancelledReadKeepsItsRowsAndGoesOn();
+    void lockedWriteWaitsForTheLock_data();
+    void lockedWriteWaitsForTheLock();
+};
+
+void WaitTest::cancelledStatementChangesNothing_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>("update");
+    addRowsForEngines([](Engine engine, const char *) {
+        engineRow(engine, "select") << false;
+        engineRow(engine, "update") << true;
+    });
+}
+
+void WaitTest::cancelledStatementChangesNothing()
+{
+    TEST_ENGINE();
+    QFETCH(bool, update);
+    TestDatabase db(engine);
+    const QString before = db.scalar("SELECT sum(數量) FROM 訂單");
+    QuerySession s(db);
+    CancelLater cancel(s.connection, 300);
+    QElapsedTimer clock;
+    clock.start();
+    bool cancelled = false, noRowSet = false;
+    try {
+        s.run(update ? slowUpdate(engine) : slowCount(engine));
+    } catch (const CancelledError &e) {
+        cancelled = true;
+        noRowSet = e.noRowSet();
+    }
+    QVERIFY(cancel.sawWork);
+    QVERIFY(cancelled);
+    QCOMPARE(noRowSet, update);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!s.query.isOpen());
+    QVERIFY(!s.connection.busy());
+    QCOMPARE(db.scalar("SELECT sum(數量) FROM 訂單"), before);
+    // The very next statement runs on the same connection.
+    s.run("Select * From 訂單");
+    QVERIFY(s.source.rowCount() > 0);
+}
+
+void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    QuerySession s(db);
+    s.run(endlessRows(engine));
+    CancelLater cancel(s.connection, 300);
+    s.source.readToEnd();
+    QVERIFY(cancel.sawWork);
+    QVERIFY(s.query.isOpen());
+    const int read = s.source.rowCount();
+    QVERIFY2(read > 256, qPrintable(QString::number(read)));
+    QCOMPARE(s.cell(read - 1, 0), QString::number(read));
+    QVERIFY(s.source.canFetchMore());
+    // Scrolling on goes on from there.
+    s.source.fetchMore();
+    QVERIFY(s.source.rowCount() > read);
+    QCOMPARE(s.cell(read, 0), QString::number(read + 1));
+    s.run("Select * From 訂單");
+    QVERIFY(s.source.rowCount() > 0);
+}
+
+void WaitTest::lockedWriteWaitsForTheLock_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>("cancel");
+    addRowsForEngines([](Engine engine, const char *) {
+        engineRow(engine, "released") << false;
+        engineRow(engine, "cancelled") << true;
+    });
+}
+
+void WaitTest::lockedWriteWaitsForTheLock()
+{
+    TEST_ENGINE();
+    QFETCH(bool, cancel);
+    TestDatabase db(engine);
+    QuerySession s(db);
+    s.run("Select * From 訂單 Order By 訂單編號");
+    const QString stored = s.cell(0, 3);
+    QVERIFY(s.type(0, 3, "88"));
+    OtherUser other(db);
+    if (engine == Engine::Sqlite) {
+        other.exec("BEGIN IMMEDIATE");
+    } else {
+        other.exec("BEGIN");
+        other.exec(kLockRow);
+    }
+    CancelLater later(s.connection, 600, cancel, [&] {
+        if (!cancel)
+            other.exec("COMMIT");
+    });
+    const QString failure = failureOf([&] { s.editor().post(); });
+    QVERIFY(later.sawWork);
+    QVERIFY(later.sawLock);
+    if (cancel) {
+        QCOMPARE(failure, QString::fromUtf8(messages::kCancelled));
+        QCOMPARE(s.editor().rowState(0), RowState::Edit);
+        QCOMPARE(s.cell(0, 3), QString("88"));
+        other.exec("COMMIT");
+        QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), stored);
+        s.editor().post();
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(s.editor().rowState(0), RowState::Browse);
+    }
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("88"));
+}
+
+QTEST_GUILESS_MAIN(WaitTest)
+#include "WaitTest.moc"

@@ -1,0 +1,239 @@
+// The window while long work runs on the database: the wait box, a window
+// that paints and takes no input, and what 取消 leaves, on either engine.
+#include "app/Application.h"
+#include "data/Connection.h"
+#include "data/DataSource.h"
+#include "data/DatabaseError.h"
+#include "data/Query.h"
+#include "data/RowEditor.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestWindow.h"
+#include "ui/CheckListBox.h"
+#include "ui/DBGrid.h"
+#include "ui/Label.h"
+#include "ui/Memo.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Unit1.h"
+#include "ui/WaitBox.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using Engine = TestDatabase::Engine;
+
+namespace {
+
+QString slowCount(Engine engine)
+{
+    return engine == Engine::Sqlite
+               ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 300000000) Select count(*) From c"
+               : "Select pg_sleep(8)";
+}
+
+QString slowUpdate(Engine engine)
+{
+    return engine == Engine::Sqlite
+               ? "Update 訂單 Set 數量 = 數量 + (With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 300000000) Select count(*) From c)"
+               : "Update 訂單 Set 數量 = 數量 + (Select count(*) From pg_sleep(8))";
+}
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// What the box showed while the work ran, seen from inside the wait.
+struct WhileWaiting {
+    bool shown = false;
+    bool busyCursor = false;
+    QString title, text;
+    int paints = 0;
+};
+
+ui::WaitBox *waitBox(TForm1 *form) { return form->findChild<ui::WaitBox *>(QStringLiteral("waitBox")); }
+
+// Once the box is up: notes it, resizes the window, types and clicks at
+// it, then does what the user does with the box.
+void atBox(TForm1 *form, WhileWaiting &seen, std::function<void(ui::WaitBox *)> act)
+{
+    QTimer::singleShot(800, form, [form, &seen, act] {
+        ui::WaitBox *box = waitBox(form);
+        seen.shown = box && box->isVisible();
+        if (!seen.shown)
+            return;
+        seen.title = box->windowTitle();
+        seen.busyCursor = QGuiApplication::overrideCursor() &&
+                          QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        PaintCounter counter;
+        form->DBGrid1->viewport()->installEventFilter(&counter);
+        form->resize(form->width() + 40, form->height() + 30);
+        QTest::qWait(150);
+        form->DBGrid1->viewport()->removeEventFilter(&counter);
+        seen.paints = counter.paints;
+        typeInto(form->Memo1, QStringLiteral("zz"));
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        seen.text = box->text();
+        act(box);
+    });
+}
+
+void pressCancel(ui::WaitBox *box) { QTest::mouseClick(box->cancelButton(), Qt::LeftButton); }
+void pressEscape(ui::WaitBox *box) { QTest::keyClick(box, Qt::Key_Escape); }
+
+} // namespace
+
+class WaitBoxTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cancelledStatement_data();
+    void cancelledStatement();
+    void cancelledGridWriteWaitingForALock_data() { addEngineRows(); }
+    void cancelledGridWriteWaitingForALock();
+    void cancelledReadToEndKeepsItsRows_data() { addEngineRows(); }
+    void cancelledReadToEndKeepsItsRows();
+    void closingCancelsFirst_data() { addEngineRows(); }
+    void closingCancelsFirst();
+};
+
+void WaitBoxTest::cancelledStatement_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<bool>("escape");
+    addRowsForEngines([](Engine engine, const char *) {
+        engineRow(engine, "select, 取消") << false << false;
+        engineRow(engine, "select, Esc") << false << true;
+        engineRow(engine, "update, 取消") << true << false;
+    });
+}
+
+void WaitBoxTest::cancelledStatement()
+{
+    TEST_ENGINE();
+    QFETCH(bool, update);
+    QFETCH(bool, escape);
+    TestDatabase db(engine);
+    const QString before = db.scalar("SELECT sum(數量) FROM 訂單");
+    TestWindow w(db.name());
+    w.run("Select * From 訂單");
+    QVERIFY(w->ADOQuery1->isOpen());
+    ModalWatcher boxes;
+    WhileWaiting seen;
+    atBox(w.form.get(), seen, escape ? pressEscape : pressCancel);
+    const QString sql = update ? slowUpdate(engine) : slowCount(engine);
+    w.run(sql);
+
+    QVERIFY(seen.shown);
+    QVERIFY(seen.busyCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(seen.title, ui::applicationTitle());
+    QVERIFY2(seen.text.startsWith(QStringLiteral("正在執行SQL指令")), qPrintable(seen.text));
+    QVERIFY2(seen.text.contains(QStringLiteral("已經過 0 秒")), qPrintable(seen.text));
+    QVERIFY(seen.paints > 0);
+    QVERIFY(!waitBox(w.form.get())->isVisible());
+    // The query stays closed as after a failed one, the editor as it was.
+    QVERIFY(!w->ADOQuery1->isOpen());
+    QCOMPARE(w->Memo1->text(), sql);
+    QCOMPARE(w->CheckListBox1->entryCount(), 0);
+    QCOMPARE(w->Label4->caption(), QString());
+    QCOMPARE(boxes.texts(), update ? QStringList{QStringLiteral("SQL指令已取消﹐資料庫沒有任何變更")} : QStringList{});
+    QCOMPARE(db.scalar("SELECT sum(數量) FROM 訂單"), before);
+    // The next query runs on the same connection.
+    w.run("Select * From 訂單");
+    QVERIFY(w->ADOQuery1->isOpen());
+    QVERIFY(w->CheckListBox1->entryCount() > 0);
+}
+
+void WaitBoxTest::cancelledGridWriteWaitingForALock()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    TestWindow w(db.name());
+    w.run("Select * From 訂單 Order By 訂單編號");
+    const QString stored = db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001");
+    QVERIFY(w->DataSource1->setData(w->DataSource1->index(0, 3), QStringLiteral("77")));
+    OtherUser other(db);
+    if (engine == Engine::Sqlite) {
+        other.exec("BEGIN IMMEDIATE");
+    } else {
+        other.exec("BEGIN");
+        other.exec("SELECT * FROM 訂單 WHERE 訂單編號 = 1001 FOR UPDATE");
+    }
+    ModalWatcher boxes;
+    WhileWaiting seen;
+    atBox(w.form.get(), seen, pressCancel);
+    QVERIFY(!w->DBGrid1->postEditing());
+    other.exec("COMMIT");
+
+    QVERIFY(seen.shown);
+    QVERIFY2(seen.text.startsWith(QStringLiteral("另一位資料庫使用者正鎖住這些資料")), qPrintable(seen.text));
+    QCOMPARE(boxes.seen.size(), 1); // as after a failed write
+    QCOMPARE(w->DataSource1->editor()->rowState(0), data::RowEditor::RowState::Edit);
+    QCOMPARE(w->DataSource1->index(0, 3).data().toString(), QString("77"));
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), stored);
+    QVERIFY(w->DBGrid1->postEditing());
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("77"));
+}
+
+void WaitBoxTest::cancelledReadToEndKeepsItsRows()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    TestWindow w(db.name());
+    w.run(engine == Engine::Sqlite
+              ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select i From c"
+              : "Select generate_series(1, 1000000000) As i");
+    QVERIFY(w->ADOQuery1->isOpen());
+    QAbstractItemModel *rows = w->DBGrid1->model();
+    ModalWatcher boxes;
+    WhileWaiting seen;
+    int read = 0;
+    for (int round = 0; round < 2; ++round) {
+        atBox(w.form.get(), seen, pressCancel);
+        w->DBGrid1->setFocus();
+        QTest::keyClick(w->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(seen.shown);
+        QVERIFY2(seen.text.startsWith(QStringLiteral("正在讀取資料…已讀取 ")), qPrintable(seen.text));
+        // The rows read so far stay; the next Ctrl+End goes on from there.
+        QVERIFY(w->ADOQuery1->isOpen());
+        QVERIFY(rows->rowCount() > read);
+        read = rows->rowCount();
+        QCOMPARE(rows->index(read - 1, 0).data().toString(), QString::number(read));
+        QVERIFY(rows->canFetchMore({}));
+    }
+    QCOMPARE(w->CheckListBox1->entryCount(), 1);
+    QCOMPARE(boxes.seen.size(), 0);
+}
+
+void WaitBoxTest::closingCancelsFirst()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    TestWindow w(db.name());
+    WhileWaiting seen;
+    atBox(w.form.get(), seen, [&](ui::WaitBox *) { w->close(); });
+    w.run(slowCount(engine));
+    QVERIFY(seen.shown);
+    QVERIFY(!w->ADOQuery1->isOpen());
+    QTRY_VERIFY(!w->isVisible());
+}
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    WaitBoxTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WaitBoxTest.moc"

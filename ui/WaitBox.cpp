@@ -1,0 +1,183 @@
+#include "ui/WaitBox.h"
+
+#include "ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace ui {
+
+namespace {
+// Work this short passes without a turn of the event loop; longer would
+// show as a pause of the window. longer would
+// show as a pause of the window.
+constexpr int kQuickMs = 10;
+constexpr qint64 kBoxAfterMs = 500;
+constexpr qint64 kRefreshMs = 100;
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+WaitBox::WaitBox(QWidget *window)
+    : QDialog(window), what_(new QLabel(this)), elapsed_(new QLabel(this)),
+      cancel_(new QPushButton(QStringLiteral("取消"), this))
+{
+    setObjectName(QStringLiteral("waitBox"));
+    setWindowTitle(applicationTitle());
+    // Modal by the waiter's own input filter, not Qt's: a window blocked by
+    // Qt's modality would ignore the window manager's close, and closing is
+    // how the user may also stop the work.
+    setWindowModality(Qt::NonModal);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    cancel_->setDefault(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(what_);
+    layout->addWidget(elapsed_);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    what_->setMinimumWidth(280);
+    connect(cancel_, &QPushButton::clicked, this, &WaitBox::reject);
+}
+
+void WaitBox::follow(data::DatabaseWork *work)
+{
+    work_ = work;
+    cancel_->setEnabled(true);
+    refresh();
+}
+
+QString WaitBox::text() const { return what_->text() + QLatin1Char('\n') + elapsed_->text(); }
+
+void WaitBox::refresh()
+{
+    if (!work_)
+        return;
+    QString what;
+    if (work_->isCancelled())
+        what = QStringLiteral("正在取消…");
+    else if (work_->waitingForLock())
+        what = QStringLiteral("另一位資料庫使用者正鎖住這些資料﹐正在等候對方釋放…");
+    else if (work_->kind() == data::WorkKind::Rows)
+        what = QStringLiteral("正在讀取資料…已讀取 %L1 筆").arg(work_->rowsSoFar());
+    else if (work_->kind() == data::WorkKind::Write)
+        what = QStringLiteral("正在寫入資料…");
+    else
+        what = QStringLiteral("正在執行SQL指令…");
+    what_->setText(what);
+    elapsed_->setText(QStringLiteral("已經過 %1 秒").arg(work_->elapsedMs() / 1000));
+}
+
+void WaitBox::reject()
+{
+    if (!work_ || work_->isCancelled())
+        return;
+    work_->cancel();
+    cancel_->setEnabled(false);
+    refresh();
+}
+
+void WaitBox::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    reject();
+}
+
+WindowWaiter::WindowWaiter(QWidget *window)
+    : QObject(window), box_(new WaitBox(window))
+{
+}
+
+void WindowWaiter::wait(data::DatabaseWork &work)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    if (work.waitFor(kQuickMs))
+        return;
+    // Nothing typed or clicked meanwhile reaches the window, nor is kept for later.
+    qApp->installEventFilter(this);
+    const auto unfilter = qScopeGuard([this] { qApp->removeEventFilter(this); });
+    box_->follow(&work);
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer sinceRefresh;
+    sinceRefresh.start();
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        work.deliverProgress();
+        if (work.isDone()) {
+            loop.quit();
+            return;
+        }
+        if (!box_->isVisible() && work.elapsedMs() >= kBoxAfterMs) {
+            QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
+            box_->show();
+        }
+        if (box_->isVisible() && sinceRefresh.hasExpired(kRefreshMs)) {
+            box_->refresh();
+            sinceRefresh.start();
+        }
+    });
+    poll.start(kPollMs);
+    loop.exec();
+    box_->hide();
+    box_->follow(nullptr);
+}
+
+bool WindowWaiter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isInput(event->type()))
+        return false;
+    bool forBox = false;
+    if (auto *widget = qobject_cast<QWidget *>(watched))
+        forBox = widget->window() == box_;
+    else if (auto *window = qobject_cast<QWindow *>(watched))
+        forBox = window == box_->windowHandle();
+    if (forBox)
+        return false;
+    // Esc stops the work from wherever the focus went.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        box_->isVisible() && qobject_cast<QWidget *>(watched))
+        box_->reject();
+    return true;
+}
+
+} // namespace ui
