@@ -1,5 +1,7 @@
 #include "ui/Memo.h"
 
+#include "ui/MessageBoxes.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -85,11 +87,13 @@ QString Memo::text() const
     return out;
 }
 
-void Memo::setText(const QString &text)
+bool Memo::setText(const QString &text)
 {
     const QString normal = withLineFeeds(text);
+    if (normal.count(QLatin1Char('\n')) >= kMostLines)
+        return false;
     if (normal == document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')))
-        return; // setting the same text again changes nothing, not even the cursor
+        return true; // setting the same text again changes nothing, not even the cursor
     if (normal.count(QLatin1Char('\n')) >= kLinesInPlace) {
         replaceDocument(normal);
     } else {
@@ -106,6 +110,13 @@ void Memo::setText(const QString &text)
         doc->setUndoRedoEnabled(true);
     }
     moveCursor(QTextCursor::Start);
+    return true;
+}
+
+bool Memo::fitsIn(const QString &more) const
+{
+    const qsizetype lines = withLineFeeds(more).count(QLatin1Char('\n')) + document()->blockCount();
+    return lines <= kMostLines;
 }
 
 // A new document, filled before the editor lays it out: the editor then lays
@@ -180,6 +191,10 @@ void Memo::insertFromMimeData(const QMimeData *source)
     if (isReadOnly() || !source || !source->hasText())
         return;
     const QString pasted = source->text();
+    if (!fitsIn(pasted)) {
+        ui::showInformation(QStringLiteral("貼上的文字超過 %1 行﹐編輯器容納不下﹐所以沒有貼上").arg(kMostLines));
+        return;
+    }
     QTextCursor cursor = textCursor();
     if (pasted.count(QLatin1Char('\n')) < kLinesInPlace) {
         cursor.insertText(pasted);

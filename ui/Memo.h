@@ -11,8 +11,14 @@ class Memo : public QTextEdit {
 public:
     explicit Memo(QWidget *parent = nullptr);
 
-    QString text() const;              // lines joined with CR LF, nothing added at the end
-    void setText(const QString &text); // any line break style
+    // A text of more lines than this is refused: laying out millions of
+    // lines would stop the window for minutes.
+    static constexpr qsizetype kMostLines = 500000;
+
+    QString text() const; // lines joined with CR LF, nothing added at the end
+    // Any line break style. False, with the text unchanged, for a text of
+    // more than kMostLines lines.
+    bool setText(const QString &text);
     // Lines are set this far apart whatever the font's own spacing, so the
     // designed number of lines fits the designed height.
     void setLineHeight(int pixels);
@@ -28,6 +34,7 @@ private:
     QTextBlockFormat lineFormat() const;
     void replaceDocument(const QString &lineFeedText);
     void contentsChanged(int position, int removed, int added);
+    bool fitsIn(const QString &more) const;
 
     int lineHeight_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "ui/Memo.h"
+#include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,6 +41,7 @@ private slots:
     void textComesBackAsGiven();
     void pasteReplacesSelection_data();
     void pasteReplacesSelection();
+    void tooManyLinesAreRefusedAndNothingChanges();
 };
 
 void MemoTest::textComesBackAsGiven_data()
@@ -85,6 +87,21 @@ void MemoTest::pasteReplacesSelection()
     QCOMPARE(m.memo.text(), QStringLiteral("Select *\r\n") + pasted + QStringLiteral(" 訂單 Where x = 1"));
     QCOMPARE(m.memo.textCursor().position(), 9 + (lines - 1) * 5 + 4);
     QVERIFY(m.everyLineKeepsItsHeight());
+}
+
+// Millions of lines would stop the window for minutes: such a text is refused
+// at once, and the editor keeps what it had.
+void MemoTest::tooManyLinesAreRefusedAndNothingChanges()
+{
+    ShownMemo m;
+    QVERIFY(m.memo.setText("Select 1"));
+    QVERIFY(!m.memo.setText("Select 1" + QString(Memo::kMostLines, QChar('\n'))));
+    QCOMPARE(m.memo.text(), QString("Select 1"));
+    ModalWatcher boxes;
+    m.paste(QString(Memo::kMostLines, QChar('\n')));
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY(boxes.texts().first().contains(QString::number(Memo::kMostLines)));
+    QCOMPARE(m.memo.text(), QString("Select 1"));
 }
 
 QTEST_MAIN(MemoTest)
