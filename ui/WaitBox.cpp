@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -19,7 +20,6 @@ namespace ui {
 
 namespace {
 // Work this short passes without a turn of the event loop; longer would
-// show as a pause of the window. longer would
 // show as a pause of the window.
 constexpr int kQuickMs = 10;
 constexpr qint64 kBoxAfterMs = 500;
@@ -150,16 +150,27 @@ void WindowWaiter::wait(data::DatabaseWork &work)
         if (!box_->isVisible() && work.elapsedMs() >= kBoxAfterMs) {
             QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
             box_->show();
+            box_->raise();
+            box_->activateWindow(); // its button takes Enter, Space and Esc
         }
         if (box_->isVisible() && sinceRefresh.hasExpired(kRefreshMs)) {
             box_->refresh();
             sinceRefresh.start();
         }
     });
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     poll.start(kPollMs);
     loop.exec();
+    const bool shown = box_->isVisible();
     box_->hide();
     box_->follow(nullptr);
+    // The window the box stood over is active again, its control focused.
+    if (shown && active && active != box_) {
+        active->activateWindow();
+        if (focus)
+            focus->setFocus();
+    }
 }
 
 bool WindowWaiter::eventFilter(QObject *watched, QEvent *event)
@@ -173,9 +184,10 @@ bool WindowWaiter::eventFilter(QObject *watched, QEvent *event)
         forBox = window == box_->windowHandle();
     if (forBox)
         return false;
-    // Esc stops the work from wherever the focus went.
+    // Esc stops the work from wherever the focus went; the window system
+    // hands keys to the window before its widgets, so either may see it.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-        box_->isVisible() && qobject_cast<QWidget *>(watched))
+        box_->isVisible())
         box_->reject();
     return true;
 }

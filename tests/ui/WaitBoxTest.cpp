@@ -90,6 +90,11 @@ void atBox(TForm1 *form, WhileWaiting &seen, std::function<void(ui::WaitBox *)> 
 
 void pressCancel(ui::WaitBox *box) { QTest::mouseClick(box->cancelButton(), Qt::LeftButton); }
 void pressEscape(ui::WaitBox *box) { QTest::keyClick(box, Qt::Key_Escape); }
+// The window system hands a key to the window the focus stayed in.
+void pressEscapeInWindow(ui::WaitBox *box)
+{
+    QTest::keyClick(box->parentWidget()->window()->windowHandle(), Qt::Key_Escape);
+}
 
 } // namespace
 
@@ -110,11 +115,12 @@ void WaitBoxTest::cancelledStatement_data()
 {
     QTest::addColumn<TestDatabase::Engine>("engine");
     QTest::addColumn<bool>("update");
-    QTest::addColumn<bool>("escape");
+    QTest::addColumn<int>("press"); // 0 取消, 1 Esc in the box, 2 Esc in the window
     addRowsForEngines([](Engine engine, const char *) {
-        engineRow(engine, "select, 取消") << false << false;
-        engineRow(engine, "select, Esc") << false << true;
-        engineRow(engine, "update, 取消") << true << false;
+        engineRow(engine, "select, 取消") << false << 0;
+        engineRow(engine, "select, Esc") << false << 1;
+        engineRow(engine, "select, Esc in the window") << false << 2;
+        engineRow(engine, "update, 取消") << true << 0;
     });
 }
 
@@ -122,7 +128,7 @@ void WaitBoxTest::cancelledStatement()
 {
     TEST_ENGINE();
     QFETCH(bool, update);
-    QFETCH(bool, escape);
+    QFETCH(int, press);
     TestDatabase db(engine);
     const QString before = db.scalar("SELECT sum(數量) FROM 訂單");
     TestWindow w(db.name());
@@ -130,7 +136,7 @@ void WaitBoxTest::cancelledStatement()
     QVERIFY(w->ADOQuery1->isOpen());
     ModalWatcher boxes;
     WhileWaiting seen;
-    atBox(w.form.get(), seen, escape ? pressEscape : pressCancel);
+    atBox(w.form.get(), seen, press == 2 ? pressEscapeInWindow : press == 1 ? pressEscape : pressCancel);
     const QString sql = update ? slowUpdate(engine) : slowCount(engine);
     w.run(sql);
 
