@@ -22,10 +22,14 @@ struct CellView {
 // Rows of a result packed as typed cells in large blocks: a type tag, then a
 // varint (integers, lengths) or 8 raw bytes (reals), then text or blob bytes.
 // A million rows cost their bytes plus one pointer each; nothing per cell.
+// A row of more than kIndexStride columns starts with the offsets of every
+// kIndexStride-th cell, so that reaching a column walks a few cells at most.
 // Rows never move once written, so a changed row is written anew and its
 // pointer swapped; the old bytes are simply left behind.
 class RowStore {
 public:
+    static constexpr std::size_t kIndexStride = 8;
+
     explicit RowStore(std::size_t columnCount = 0);
     RowStore(const RowStore &) = delete;
     RowStore &operator=(const RowStore &) = delete;
@@ -48,9 +52,9 @@ public:
     void replaceRow(std::size_t row, const std::vector<Value> &values);
     void removeRow(std::size_t row);
 
-    // Bytes held in blocks and row pointers, for the benchmark's figures.
-
 private:
+    void beginCell();
+    const std::uint8_t *cellStart(std::size_t row, std::size_t column) const;
     void addValue(const Value &v);
     void addBytes(ValueType type, std::string_view bytes);
     // Room for n more bytes of the row being built.
@@ -66,6 +70,8 @@ private:
     const std::uint8_t *commit(); // ends the row being built, gives where it starts
 
     std::size_t columnCount_;
+    std::size_t indexBytes_;      // the offsets at the start of each row
+    std::size_t cellsInRow_ = 0;  // cells added to the row being built
     struct FreeBlock {
         void operator()(std::uint8_t *p) const;
     };
