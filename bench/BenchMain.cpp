@@ -4,14 +4,18 @@
 // goals. With --pg, the plain shape on a PostgreSQL database: a plain libpq
 // single-row loop against our window.
 //
-//   orderquery_bench [--rows N] [--rounds R] [--shape NAME] [--pg CONNINFO]
+//   orderquery_bench [--rows N] [--rounds R] [--shape NAME] [--pg CONNINFO] [--dir DIR]
 //
 // --rows is the number of orders; the wide shape has a tenth of them, the
-// long-text shape a twentieth.
+// long-text shape a twentieth. --dir keeps the generated files there and
+// uses them again on the next run with the same --rows (for profiling a
+// child: orderquery_bench --child ours DIR/orders-1000000.db "Select …").
 #include "bench/Generator.h"
 #include "bench/Measure.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -123,7 +127,7 @@ int main(int argc, char **argv)
 
     long rows = 1000000;
     int rounds = 5;
-    std::string pg, only;
+    std::string pg, only, keep;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0)
             rows = std::atol(argv[++i]);
@@ -133,6 +137,8 @@ int main(int argc, char **argv)
             pg = argv[++i];
         else if (std::strcmp(argv[i], "--shape") == 0)
             only = argv[++i];
+        else if (std::strcmp(argv[i], "--dir") == 0)
+            keep = argv[++i];
     }
     std::vector<const Shape *> shapes;
     for (const Shape &s : kShapes)
@@ -147,23 +153,30 @@ int main(int argc, char **argv)
     };
 
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    const QDir dir(keep.empty() ? temporary.path() : QString::fromLocal8Bit(keep.c_str()));
     std::map<File, QString> files;
     auto make = [&](File f, const char *name, long n, void (*maker)(const std::string &, long)) {
-        files[f] = dir.filePath(QString::fromLatin1(name));
+        files[f] = dir.filePath(QString::fromLatin1(name) + QStringLiteral("-%1.db").arg(n));
+        if (QFile::exists(files[f]))
+            return;
         std::printf("generating %s, %ld rows …\n", name, n);
         std::fflush(stdout);
-        maker(files[f].toStdString(), n);
+        // Made under another name first, so a run stopped half way leaves no file to reuse.
+        const QString part = files[f] + QStringLiteral(".part");
+        QFile::remove(part);
+        maker(part.toStdString(), n);
+        QFile::rename(part, files[f]);
     };
     const long wideRows = std::max(1L, rows / 10), longRows = std::max(1L, rows / 20);
     if (needs(File::Orders))
-        make(File::Orders, "orders.db", rows, makeOrderFile);
+        make(File::Orders, "orders", rows, makeOrderFile);
     if (needs(File::Orders) && (only.empty() || only == "plain"))
-        make(File::SmallOrders, "orders-10000.db", 10000, makeOrderFile);
+        make(File::SmallOrders, "orders", 10000, makeOrderFile);
     if (needs(File::Wide))
-        make(File::Wide, "wide.db", wideRows, makeWideFile);
+        make(File::Wide, "wide", wideRows, makeWideFile);
     if (needs(File::LongText))
-        make(File::LongText, "longtext.db", longRows, makeLongTextFile);
+        make(File::LongText, "longtext", longRows, makeLongTextFile);
     if (needs(File::Pg)) {
         std::printf("generating 訂單 on PostgreSQL, %ld rows …\n", rows);
         std::fflush(stdout);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/mman.h>
+
 namespace data {
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 // large ones for a million rows.
 constexpr std::size_t kLargestBlockSize = 8 << 20;
 constexpr std::size_t kMaxVarint = 10;
+[[maybe_unused]] constexpr std::size_t kHugePage = 2 << 20;
 
 std::uint64_t getVarint(const std::uint8_t *&p)
 {
@@ -138,9 +141,21 @@ std::vector<Value> RowStore::row(std::size_t row) const
 
 void RowStore::FreeBlock::operator()(std::uint8_t *p) const { std::free(p); }
 
-RowStore::Block RowStore::allocateBlock(std::size_t size)
+// Large blocks are whole huge pages where the system offers them: filling
+// hundreds of megabytes of long texts then takes a page fault per 2 MB, not
+// per 4 KB.
+RowStore::Block RowStore::allocateBlock(std::size_t &size)
 {
-    void *p = std::malloc(size);
+    void *p = nullptr;
+#ifdef MADV_HUGEPAGE
+    if (size >= kHugePage) {
+        size = (size + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, size);
+        if (p)
+            madvise(p, size, MADV_HUGEPAGE);
+    } else
+#endif
+        p = std::malloc(size);
     if (!p)
         throw std::bad_alloc();
     return Block(static_cast<std::uint8_t *>(p));
@@ -151,7 +166,7 @@ RowStore::Block RowStore::allocateBlock(std::size_t size)
 std::uint8_t *RowStore::growBlock(std::size_t n)
 {
     const std::size_t partial = blockUsed_ - rowStart_;
-    const std::size_t size = std::max(nextBlockSize_, partial + n);
+    std::size_t size = std::max(nextBlockSize_, partial + n);
     nextBlockSize_ = std::min(nextBlockSize_ * 2, kLargestBlockSize);
     Block block = allocateBlock(size);
     if (partial)

@@ -76,7 +76,7 @@ private:
         void operator()(std::uint8_t *p) const;
     };
     using Block = std::unique_ptr<std::uint8_t, FreeBlock>;
-    static Block allocateBlock(std::size_t size);
+    static Block allocateBlock(std::size_t &size); // may round size up
 
     std::vector<Block> blocks_;
     std::size_t nextBlockSize_ = 64 << 10;

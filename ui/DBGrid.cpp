@@ -2,6 +2,7 @@
 
 #include "data/DataSource.h"
 #include "data/RowEditor.h"
+#include "ui/CellText.h"
 #include "ui/GridModel.h"
 #include "ui/RecordIndicator.h"
 
@@ -115,6 +116,12 @@ public:
     }
 
 protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = shownPart(option->text, option->rect.width());
+    }
+
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {

@@ -2,6 +2,7 @@
 // build, applied to the view's sections (widths, hidden columns, order).
 #include "ui/DBGrid.h"
 
+#include "ui/CellText.h"
 #include "ui/GridModel.h"
 
 #include <QHeaderView>
@@ -148,8 +149,10 @@ int DBGrid::defaultWidth(int column) const
     const QFontMetrics titleMetrics(horizontalHeader()->font());
     int width = titleMetrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
     const int firstScreen = qMin(model_->rowCount(), viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1);
+    // A long text is measured only as far as it could show.
     for (int row = 0; row < firstScreen; ++row)
-        width = qMax(width, fontMetrics().horizontalAdvance(model_->index(row, column).data().toString()));
+        width = qMax(width, fontMetrics().horizontalAdvance(
+                                shownPart(model_->index(row, column).data().toString(), kMaxDefaultWidth)));
     return qMin(width + kCellPadding, kMaxDefaultWidth);
 }
 

@@ -1,0 +1,8 @@
+#pragma once
+#include <QString>
+
+// The part of a cell's text that a single-line cell of the given width can
+// show: its first line, and no more characters than could fit. A long text
+// is then shaped for what shows, not for its whole length, each time the
+// cell is painted or measured. Editing and copying still get the whole value.
+QString shownPart(const QString &text, int width);
