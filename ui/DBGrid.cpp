@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -169,6 +170,7 @@ DBGrid::DBGrid(QWidget *parent)
     indicator_->setDefaultSectionSize(rowHeight);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::columnResized);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGrid::columnMoved);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DBGrid::sizeShownColumns);
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusMoved);
 }
 

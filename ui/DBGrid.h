@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <vector>
 
 namespace data {
 class DataSource;
@@ -56,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyboardSearch(const QString &) override {} // typing edits; it never jumps to another row
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void updateGeometries() override;
 
 private:
     class Selection;
@@ -94,6 +96,8 @@ private:
     void keepCurrent(int row, int column);
     int visibleColumnNear(int column) const;
     int defaultWidth(int column) const;
+    int titleWidth(int column) const;
+    void sizeShownColumns();
     void columnResized(int column, int oldSize, int newSize);
     void columnMoved(int logical, int oldVisual, int newVisual);
 
@@ -103,6 +107,9 @@ private:
     std::function<void(const QString &)> reportError_;
     // The grid itself sizes or moves columns: not the user's drag.
     bool sizingColumns_ = false;
+    // Columns out of sight keep their title's width until they show: the
+    // width from their rows is measured then (DBGridColumns.cpp).
+    std::vector<bool> widthFromTitle_;
     // The layout is being changed: the current record stays (a new result
     // starts on its first record instead).
     bool changingLayout_ = false;
