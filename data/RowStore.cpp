@@ -193,21 +193,20 @@ void RowStore::putVarint(std::uint64_t v, std::uint8_t *&p)
 // A row's first cell makes room for its offsets; every kIndexStride-th cell
 // puts its own there. Offsets count from the row's start, so they hold when
 // the row moves to a new block.
-void RowStore::beginCell()
+void RowStore::indexCell()
 {
-    if (indexBytes_) {
-        if (cellsInRow_ == 0) {
-            reserve(indexBytes_);
-            blockUsed_ += indexBytes_;
-        } else if (cellsInRow_ % kIndexStride == 0 && cellsInRow_ < columnCount_) {
-            const std::size_t offset = blockUsed_ - rowStart_;
-            if (offset > std::numeric_limits<Offset>::max())
-                throw std::length_error("RowStore: a row over 4 GB");
-            const Offset o = Offset(offset);
-            std::memcpy(blocks_.back().get() + rowStart_ + (cellsInRow_ / kIndexStride - 1) * sizeof o, &o, sizeof o);
-        }
+    if (cellsInRow_ == 0) {
+        reserve(indexBytes_);
+        blockUsed_ += indexBytes_;
+        return;
     }
-    ++cellsInRow_;
+    if (cellsInRow_ >= columnCount_)
+        return;
+    const std::size_t offset = blockUsed_ - rowStart_;
+    if (offset > std::numeric_limits<Offset>::max())
+        throw std::length_error("RowStore: a row over 4 GB");
+    const Offset o = Offset(offset);
+    std::memcpy(blocks_.back().get() + rowStart_ + (cellsInRow_ / kIndexStride - 1) * sizeof o, &o, sizeof o);
 }
 
 void RowStore::addNull()

@@ -53,7 +53,14 @@ public:
     void removeRow(std::size_t row);
 
 private:
-    void beginCell();
+    // Called before each cell; rows with an index note where cells start.
+    void beginCell()
+    {
+        if (indexBytes_ && cellsInRow_ % kIndexStride == 0)
+            indexCell();
+        ++cellsInRow_;
+    }
+    void indexCell();
     const std::uint8_t *cellStart(std::size_t row, std::size_t column) const;
     void addValue(const Value &v);
     void addBytes(ValueType type, std::string_view bytes);
