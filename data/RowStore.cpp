@@ -58,6 +58,19 @@ void skipCell(const std::uint8_t *&p)
 
 using Offset = std::uint32_t;
 
+// Free functions, not members: in position-independent code the compiler
+// inlines these only when nothing can interpose them.
+void putTag(ValueType type, std::uint8_t *&p) { *p++ = std::uint8_t(type); }
+
+void putVarint(std::uint64_t v, std::uint8_t *&p)
+{
+    while (v >= 0x80) {
+        *p++ = static_cast<std::uint8_t>(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = static_cast<std::uint8_t>(v);
+}
+
 CellView readCell(const std::uint8_t *&p)
 {
     CellView c;
@@ -177,17 +190,6 @@ std::uint8_t *RowStore::growBlock(std::size_t n)
     rowStart_ = 0;
     blockUsed_ = partial;
     return blocks_.back().get() + blockUsed_;
-}
-
-void RowStore::putTag(ValueType type, std::uint8_t *&p) { *p++ = std::uint8_t(type); }
-
-void RowStore::putVarint(std::uint64_t v, std::uint8_t *&p)
-{
-    while (v >= 0x80) {
-        *p++ = static_cast<std::uint8_t>(v | 0x80);
-        v >>= 7;
-    }
-    *p++ = static_cast<std::uint8_t>(v);
 }
 
 // A row's first cell makes room for its offsets; every kIndexStride-th cell

@@ -72,8 +72,6 @@ private:
         return growBlock(n);
     }
     std::uint8_t *growBlock(std::size_t n);
-    static void putTag(ValueType type, std::uint8_t *&p);
-    static void putVarint(std::uint64_t v, std::uint8_t *&p);
     const std::uint8_t *commit(); // ends the row being built, gives where it starts
 
     std::size_t columnCount_;
