@@ -197,15 +197,14 @@ int DBGrid::defaultWidth(int column) const
     const int firstScreen = qMin(model_->rowCount(), viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1);
     // A long text is measured only as far as it could show.
     for (int row = 0; row < firstScreen; ++row)
-        width = qMax(width, fontMetrics().horizontalAdvance(
-                                shownPart(model_->index(row, column).data().toString(), kMaxDefaultWidth)));
+        width = qMax(width, singleLineWidth(fontMetrics(), shownPart(model_->index(row, column).data().toString(), kMaxDefaultWidth)));
     return qMin(width + kCellPadding, kMaxDefaultWidth);
 }
 
 int DBGrid::titleWidth(int column) const
 {
     const QFontMetrics titleMetrics(horizontalHeader()->font());
-    const int width = titleMetrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
+    const int width = singleLineWidth(titleMetrics, model_->headerData(column, Qt::Horizontal).toString());
     return qMin(width + kCellPadding, kMaxDefaultWidth);
 }
 
