@@ -1,12 +1,15 @@
 # make run   - set up, build and start the program on the sample database
-# make test  - set up, build and run every test
+# make test  - set up, build and run every test, then again under the sanitizers
 # make bench - build and run the benchmarks (not part of make test)
+# make bench-sort - the grid's sort of a large result against the engine's Order By
 # make install [PREFIX=/usr/local] [DESTDIR=…] - install the program and its desktop files
 # make package - the Debian package build/orderquery_<version>_amd64.deb
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_BUILD ?= $(BUILD)-sanitize
 
-.PHONY: all deps configure build run test bench screenshot clean fuzz pg-sample install package
+.PHONY: all deps configure build run test bench bench-sort screenshot clean fuzz pg-sample install package build-sanitize
 
 all: build
 
@@ -22,9 +25,14 @@ build: configure
 run: build
 	$(BUILD)/orderquery
 
-test: build
+build-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDERQUERY_SANITIZE=ON > /dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+test:
+	@$(MAKE) --no-print-directory -j2 build build-sanitize
 	@tools/install-deps.sh --with-postgres --with-packaging
-	tools/run-tests.sh $(BUILD) $(JOBS)
+	tools/run-tests.sh $(BUILD) $(JOBS) $(SANITIZE_BUILD)
 
 PREFIX ?= /usr/local
 install: build
@@ -45,11 +53,16 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_bench
 	$(BUILD)/bench/orderquery_bench $(BENCH_ARGS)
 
+# The grid's sort of 1,000,000 rows against the engine's Order By.
+bench-sort: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_sortbench
+	$(BUILD)/bench/orderquery_sortbench $(BENCH_ARGS)
+
 screenshot: build
 	tools/screenshot.sh $(BUILD) docs/window.png
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
 
 # The tokenizer's libFuzzer target (clang); FUZZ_SECONDS to run longer.
 FUZZ_SECONDS ?= 180

@@ -1,11 +1,14 @@
 #include "app/Application.h"
 
 #include "app/DefaultDatabase.h"
+#include "data/Messages.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <exception>
 
@@ -19,6 +22,13 @@ Application::Application(int &argc, char **argv)
     const QIcon icon = QIcon::fromTheme(QStringLiteral("orderquery"));
     if (!icon.isNull())
         setWindowIcon(icon);
+    // Qt's own texts (the editor's menu, the file dialog) in Traditional
+    // Chinese, as the window's; without the translations they stay English.
+    auto *qtTexts = new QTranslator(this);
+    if (qtTexts->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
+    else
+        delete qtTexts;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -28,7 +38,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         ui::showError(QString::fromUtf8(e.what()));
     } catch (...) {
-        ui::showError(QStringLiteral("Unknown error"));
+        ui::showError(QString::fromUtf8(data::messages::kUnknownError));
     }
     return false;
 }

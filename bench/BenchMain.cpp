@@ -4,7 +4,11 @@
 // goals. With --pg, the plain shape on a PostgreSQL database: a plain libpq
 // single-row loop against our window.
 //
+// Then a large SQL text of several shapes (--sql-mb, 0 for none) through the
+// editor, the text rules and the Query button; --sql-only skips the rows.
+//
 //   orderquery_bench [--rows N] [--rounds R] [--shape NAME] [--pg CONNINFO] [--dir DIR]
+//                    [--sql-mb MB] [--sql-only 1]
 //
 // --rows is the number of orders; the wide shape has a tenth of them, the
 // long-text shape a twentieth. --dir keeps the generated files there and
@@ -12,6 +16,7 @@
 // child: orderquery_bench --child ours DIR/orders-1000000.db "Select …").
 #include "bench/Generator.h"
 #include "bench/Measure.h"
+#include "bench/SqlText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,6 +115,57 @@ struct Goal {
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
+const char *verdict(bool ok) { return ok ? "met" : "NOT MET"; }
+
+constexpr int kSqlTextPatienceMs = 120000;
+
+SqlTextTimes runSqlTextChild(const char *self, const std::string &shape, const QString &database, std::size_t bytes)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--child-sqltext"), QString::fromStdString(shape),
+                                               database, QString::number(bytes)});
+    // A text that freezes the window is reported, not waited out.
+    if (!child.waitForFinished(kSqlTextPatienceMs)) {
+        child.kill();
+        child.waitForFinished(-1);
+        SqlTextTimes frozen;
+        frozen.setMs = kSqlTextPatienceMs;
+        frozen.box = "no answer within " + std::to_string(kSqlTextPatienceMs / 1000) + " s";
+        return frozen;
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith("sqltext"))
+            return parseSqlText(line.toStdString());
+    std::fprintf(stderr, "%s failed: %s\n", shape.c_str(), child.readAllStandardError().constData());
+    return {};
+}
+
+// Each shape in a child process of its own, on each database given.
+void benchSqlText(const char *self, const std::vector<std::pair<std::string, QString>> &databases, double megabytes)
+{
+    const auto bytes = std::size_t(megabytes * 1024 * 1024);
+    std::printf("\nan SQL text of %g MB, ms\n\n", megabytes);
+    std::printf("| database | text | set | paste | key | text() | colon parameters | table name | Query | outcome | "
+                "set to answer ≤ 2000 ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const auto &[engine, database] : databases) {
+        for (const SqlTextShape &shape : sqlTextShapes()) {
+            const SqlTextTimes t = runSqlTextChild(self, shape.id, database, bytes);
+            const double answer = t.setMs + t.textMs + t.colonMs + t.tableNameMs + t.runMs;
+            const std::string outcome = t.opened ? "ran" : t.box.empty() ? "?" : t.box;
+            const bool expected = t.opened == shape.runs;
+            std::printf("| %s | %s | %.0f | %.0f | %.0f | %.1f | %.1f | %.1f | %.0f | %s%s | %s |\n", engine.c_str(),
+                        shape.label, t.setMs, t.pasteMs, t.keyMs, t.textMs, t.colonMs, t.tableNameMs, t.runMs,
+                        outcome.c_str(), expected ? "" : " (unexpected)", verdict(answer <= 2000 && t.pasteMs <= 2000));
+            std::fflush(stdout);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,10 +180,18 @@ int main(int argc, char **argv)
         std::printf("%s\n", format(m).c_str());
         return 0;
     }
+    if (argc >= 5 && std::strcmp(argv[1], "--child-sqltext") == 0) {
+        int qtArgc = 1;
+        const SqlTextTimes t = runSqlText(argv[3], argv[2], std::size_t(std::atoll(argv[4])), qtArgc, argv);
+        std::printf("%s\n", format(t).c_str());
+        return 0;
+    }
 
     long rows = 1000000;
     int rounds = 5;
     std::string pg, only, keep;
+    double sqlMegabytes = 5;
+    bool sqlOnly = false;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0)
             rows = std::atol(argv[++i]);
@@ -139,6 +203,10 @@ int main(int argc, char **argv)
             only = argv[++i];
         else if (std::strcmp(argv[i], "--dir") == 0)
             keep = argv[++i];
+        else if (std::strcmp(argv[i], "--sql-mb") == 0)
+            sqlMegabytes = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--sql-only") == 0)
+            sqlOnly = std::atoi(argv[++i]) != 0;
     }
     std::vector<const Shape *> shapes;
     for (const Shape &s : kShapes)
@@ -168,6 +236,20 @@ int main(int argc, char **argv)
         maker(part.toStdString(), n);
         QFile::rename(part, files[f]);
     };
+    // The SQL text runs against the 10,000 orders.
+    auto sqlDatabases = [&] {
+        make(File::SmallOrders, "orders", 10000, makeOrderFile);
+        std::vector<std::pair<std::string, QString>> databases = {{"SQLite", files[File::SmallOrders]}};
+        if (!pg.empty())
+            databases.emplace_back("PostgreSQL", QString::fromStdString(pg));
+        return databases;
+    };
+    if (sqlOnly) {
+        if (!pg.empty())
+            makePgOrderTable(pg, 10000);
+        benchSqlText(argv[0], sqlDatabases(), sqlMegabytes);
+        return 0;
+    }
     const long wideRows = std::max(1L, rows / 10), longRows = std::max(1L, rows / 20);
     if (needs(File::Orders))
         make(File::Orders, "orders", rows, makeOrderFile);
@@ -274,8 +356,10 @@ int main(int argc, char **argv)
     std::printf("\n| shape | goal | measured | |\n|---|---|---|---|\n");
     for (const Goal &g : goals)
         std::printf("| %s | %s | %.2f %s | %s |\n", g.shape.c_str(), g.text.c_str(), g.measured, g.unit,
-                    g.met ? "met" : "NOT MET");
+                    verdict(g.met));
     if (!allInked)
         std::printf("\nWARNING: a first screen was measured without its cells painted; the figures above are void.\n");
+    if (sqlMegabytes > 0)
+        benchSqlText(argv[0], sqlDatabases(), sqlMegabytes);
     return allInked ? 0 : 1;
 }

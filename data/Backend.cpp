@@ -1,11 +1,12 @@
 #include "data/Backend.h"
 
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 
 namespace data {
 
 namespace {
-[[noreturn]] void cannotWrite() { throw DatabaseError("This database engine cannot write rows back"); }
+[[noreturn]] void cannotWrite() { throw DatabaseError(messages::kEngineCannotWrite); }
 } // namespace
 
 std::string Backend::quoteIdentifier(std::string_view name) const

@@ -109,6 +109,10 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
         if (role == Qt::EditRole && cell.type == ValueType::Real)
             return QString::number(cell.real, 'g', QLocale::FloatingPointShortest);
         return displayText(cell);
+    case IsNullRole:
+        if (const QString *typed = result->editor().typedText(index.row(), index.column()))
+            return result->editor().isTypedNull(index.row(), index.column()) && typed->isEmpty();
+        return cell.type == ValueType::Null;
     case Qt::TextAlignmentRole:
         if (cell.type == ValueType::Integer || cell.type == ValueType::Real)
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -206,7 +210,7 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const Result *result = query_->result();
-    if (index.isValid() && result && result->editor().canEdit(index.column()))
+    if (index.isValid() && result && result->editor().canEdit(index.column()) && !result->editor().isGone(index.row()))
         f |= Qt::ItemIsEditable;
     return f;
 }

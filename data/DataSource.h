@@ -20,6 +20,10 @@ class RowEditor;
 class DataSource : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // True for a cell that holds NULL (as stored, or as set by the user):
+    // its display text is empty, so the grid draws it apart.
+    static constexpr int IsNullRole = Qt::UserRole + 1;
+
     explicit DataSource(Query *query, QObject *parent = nullptr);
 
     Query *query() const { return query_; }

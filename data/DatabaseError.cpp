@@ -1,5 +1,7 @@
 #include "data/DatabaseError.h"
 
+#include "data/Messages.h"
+
 namespace data {
 
 static std::string trimmed(std::string message)
@@ -20,7 +22,7 @@ LockedError::LockedError(const std::string &engineMessage)
 }
 
 NoRowSetError::NoRowSetError(std::int64_t rowsAffected)
-    : DatabaseError("The statement returned no row set"), rowsAffected_(rowsAffected)
+    : DatabaseError(messages::kNoRowSet), rowsAffected_(rowsAffected)
 {
 }
 

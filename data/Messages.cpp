@@ -2,14 +2,69 @@
 
 namespace data::messages {
 
-std::string notANumber(const std::string &typed, const std::string &field)
+std::string undoFailedToo(const std::string &writeFailure, const std::string &undoFailure)
 {
-    return "'" + typed + "' is not a valid number for the field " + field;
+    return writeFailure + "﹔復原也失敗了﹕" + undoFailure;
+}
+
+std::string rowNotGivenBack(const std::string &table)
+{
+    return "資料庫沒有傳回寫入 " + table + " 的資料列";
+}
+
+std::string rowNotAdded(const std::string &table)
+{
+    return "資料沒有新增到 " + table;
+}
+
+std::string fieldCannotBeChanged(const std::string &field)
+{
+    return "欄位 " + field + " 不能修改";
+}
+
+std::string fieldCannotBeGiven(const std::string &field)
+{
+    return "新增資料時不能給欄位 " + field + " 值";
 }
 
 std::string keyMatchesRows(const std::string &table, std::int64_t rows)
 {
-    return "The key of " + table + " matches " + std::to_string(rows) + " rows; nothing was written";
+    return table + " 的主鍵符合 " + std::to_string(rows) + " 筆資料﹐所以沒有寫入任何資料";
+}
+
+std::string notANumber(const std::string &typed, const std::string &field)
+{
+    return "'" + typed + "' 不是欄位 " + field + " 可接受的數字";
+}
+
+std::string fieldTakesNoNull(const std::string &field)
+{
+    return "欄位 " + field + " 不接受 NULL";
+}
+
+std::string noInsertSeveralTables(const std::string &tables)
+{
+    return "不能新增資料﹕可修改的欄位來自多個資料表 (" + tables + ")";
+}
+
+std::string noDeleteSeveralTables(const std::string &tables)
+{
+    return "不能刪除資料﹕這個查詢結果含有多個資料表的主鍵 (" + tables + ")";
+}
+
+std::string columnWithoutKey(const std::string &table)
+{
+    return "查詢結果不含資料表 " + table + " 的完整主鍵﹐無法找出要修改的那一筆資料﹐所以不能修改";
+}
+
+std::string cannotReadFile(const std::string &path)
+{
+    return "無法讀取檔案 " + path;
+}
+
+std::string cannotWriteFile(const std::string &path, const std::string &reason)
+{
+    return "無法寫入檔案 " + path + "﹕" + reason;
 }
 
 } // namespace data::messages

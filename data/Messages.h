@@ -2,16 +2,60 @@
 #include <cstdint>
 #include <string>
 
-// The data layer's own words to the user, in one place; the engines' and the
+// The program's own words to the user, in one place; the engines' and the
 // server's messages pass through as they come.
 namespace data::messages {
 
-inline constexpr char kRowLostForUpdate[] =
-    "Row cannot be located for updating. Some values may have been changed since it was last read";
-inline constexpr char kRowLostForDelete[] =
-    "Row cannot be located for deleting. Some values may have been changed since it was last read";
-
-std::string notANumber(const std::string &typed, const std::string &field);
+// Writing rows back.
+inline constexpr char kRowLostForUpdate[] = "找不到要更新的資料列﹐它在讀取之後可能已被其他使用者修改或刪除";
+inline constexpr char kRowLostForDelete[] = "找不到要刪除的資料列﹐它在讀取之後可能已被其他使用者修改或刪除";
+inline constexpr char kRowBeingEdited[] = "有一筆資料正在編輯中﹐請先儲存或取消";
+inline constexpr char kRowBeingEditedAtClose[] = "有一筆資料正在編輯中﹐請先儲存或取消﹐再關閉查詢";
+inline constexpr char kEngineCannotWrite[] = "這個資料庫引擎無法寫回資料";
+inline constexpr char kWriteAndUndoFailed[] = "寫入失敗";
+std::string undoFailedToo(const std::string &writeFailure, const std::string &undoFailure);
+std::string rowNotGivenBack(const std::string &table);
+std::string rowNotAdded(const std::string &table);
+std::string fieldCannotBeChanged(const std::string &field);
+std::string fieldCannotBeGiven(const std::string &field);
 std::string keyMatchesRows(const std::string &table, std::int64_t rows);
+inline constexpr char kRowGone[] = "這筆資料已被其他使用者刪除";
+
+// Values typed into the grid.
+std::string notANumber(const std::string &typed, const std::string &field);
+std::string fieldTakesNoNull(const std::string &field);
+
+// What a result lets the user change.
+inline constexpr char kNoNewRows[] = "這個查詢結果不能新增資料";
+inline constexpr char kNoDeletes[] = "這個查詢結果的資料不能刪除";
+inline constexpr char kCompoundResult[] =
+    "這是複合查詢 (UNION、INTERSECT、EXCEPT) 的結果﹐無法分辨每一筆資料來自哪個資料表﹐所以不能修改";
+inline constexpr char kNoInsertNothingEditable[] = "不能新增資料﹕這個查詢結果沒有可修改的欄位";
+std::string noInsertSeveralTables(const std::string &tables);
+inline constexpr char kNoDeleteNoKey[] = "不能刪除資料﹕這個查詢結果不含任何資料表的完整主鍵";
+std::string noDeleteSeveralTables(const std::string &tables);
+// Why one column takes no changes.
+inline constexpr char kColumnComputed[] = "這個欄位是運算式或彙總的結果﹐不是資料表的欄位﹐所以不能修改";
+inline constexpr char kColumnAutoIncrement[] = "這個欄位的值由資料庫自動產生 (自動編號)﹐所以不能修改";
+inline constexpr char kColumnAmbiguous[] = "這個查詢讀取同一個資料表不只一次﹐無法分辨這個值來自哪一筆資料﹐所以不能修改";
+inline constexpr char kColumnRepeated[] = "同一個資料表欄位在結果中出現不只一次﹐所以不能修改";
+std::string columnWithoutKey(const std::string &table);
+inline constexpr char kColumnTableWithoutKey[] = "這個欄位的資料表沒有主鍵﹐無法找出要修改的那一筆資料﹐所以不能修改";
+
+// The connection and the statement.
+inline constexpr char kNotConnected[] = "資料庫尚未連線";
+inline constexpr char kNoStatement[] = "命令文字中沒有任何SQL敘述";
+inline constexpr char kOneStatementOnly[] = "一次只能執行一個SQL敘述";
+inline constexpr char kParametersWithoutValue[] = "有一個或多個必要的參數沒有給值";
+inline constexpr char kNoRowSet[] = "這個SQL敘述沒有傳回資料集";
+inline constexpr char kQueryNotOpen[] = "查詢尚未開啟";
+inline constexpr char kOutOfMemory[] = "記憶體不足";
+std::string cannotReadFile(const std::string &path);
+
+// Taking rows out of the grid.
+std::string cannotWriteFile(const std::string &path, const std::string &reason);
+
+// Anything else that escapes a handler without a message of its own.
+inline constexpr char kUnknownError[] = "不明的錯誤";
 
 } // namespace data::messages

@@ -2,6 +2,7 @@
 
 #include "data/ConninfoSecrets.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "sql/CompoundSelect.h"
 
 #include <libpq-fe.h>
@@ -349,7 +350,7 @@ void PgBackend::open()
         throw DatabaseError(problem);
     PGconn *conn = PQconnectdb(conninfo_.c_str());
     if (!conn)
-        throw DatabaseError("out of memory");
+        throw DatabaseError(messages::kOutOfMemory);
     if (PQstatus(conn) != CONNECTION_OK) {
         const std::string message = withoutPasswords(messageOf(conn), conninfo_);
         PQfinish(conn);
@@ -410,7 +411,7 @@ std::vector<ColumnInfo> PgBackend::prepare(const std::string &commandText, std::
     if (PQresultStatus(description.get()) != PGRES_COMMAND_OK)
         throw DatabaseError(messageOf(conn_, description.get()));
     if (PQnparams(description.get()) > 0)
-        throw DatabaseError("No value given for one or more required parameters");
+        throw DatabaseError(messages::kParametersWithoutValue);
     std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types, keys);
     if (sql::hasCompoundOperator(commandText)) {
         for (ColumnInfo &c : columns)
@@ -424,7 +425,7 @@ std::vector<ColumnInfo> PgBackend::prepare(const std::string &commandText, std::
 Execution PgBackend::execute(const std::string &commandText)
 {
     if (!isOpen())
-        throw DatabaseError("The database is not connected");
+        throw DatabaseError(messages::kNotConnected);
     noteTransaction();
     // Keys come from the catalog before the rows stream in: the connection
     // is busy until they have all arrived.
@@ -457,7 +458,7 @@ Execution PgBackend::execute(const std::string &commandText)
         Result r(raw);
         switch (PQresultStatus(raw)) {
         case PGRES_COMMAND_OK: execution.rowsAffected += std::atoll(PQcmdTuples(raw)); break;
-        case PGRES_EMPTY_QUERY: failure = "The command text holds no statement"; break;
+        case PGRES_EMPTY_QUERY: failure = messages::kNoStatement; break;
         case PGRES_TUPLES_OK: break;
         default:
             if (failure.empty())
@@ -546,7 +547,7 @@ void PgBackend::endUserTransaction(bool commit) { run(commit ? "COMMIT" : "ROLLB
 void PgBackend::run(const char *sqlText)
 {
     if (!isOpen())
-        throw DatabaseError("The database is not connected");
+        throw DatabaseError(messages::kNotConnected);
     Result r(PQexec(conn_, sqlText));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         throw DatabaseError(messageOf(conn_, r.get()));
@@ -557,7 +558,7 @@ void PgBackend::run(const char *sqlText)
 void PgBackend::beginTransaction()
 {
     if (!isOpen())
-        throw DatabaseError("The database is not connected");
+        throw DatabaseError(messages::kNotConnected);
     noteTransaction();
     savepoint_ = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     try {
@@ -601,7 +602,7 @@ void PgBackend::rollbackTransaction()
 WriteOutcome PgBackend::executeWrite(const std::string &statement, const std::vector<Value> &parameters)
 {
     if (!isOpen())
-        throw DatabaseError("The database is not connected");
+        throw DatabaseError(messages::kNotConnected);
     std::vector<std::optional<std::string>> texts;
     texts.reserve(parameters.size());
     for (const Value &v : parameters)

@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/FieldNames.h"
 
 namespace data {
@@ -56,6 +57,10 @@ void Query::open()
 {
     if (result_)
         return;
+    // An engine reads the text only up to a NUL: what follows would be
+    // dropped without a word, a WHERE clause with it.
+    if (commandText_.contains(QChar(0)))
+        throw DatabaseError("The SQL text holds a NUL character");
     connection_->ensureOpen();
     Execution execution = connection_->backend().execute(commandText_.toStdString());
     if (!execution.cursor)
@@ -77,7 +82,7 @@ void Query::close()
     if (!result_)
         return;
     if (!result_->editor().mayClose())
-        throw DatabaseError("A row is being edited: post or cancel it before the query closes");
+        throw DatabaseError(messages::kRowBeingEditedAtClose);
     emit resultAboutToChange();
     result_.reset();
     emit resultChanged();

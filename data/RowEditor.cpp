@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/Result.h"
 #include "data/RowWriter.h"
 #include "data/ValueConversion.h"
@@ -30,11 +31,28 @@ const QString *RowEditor::typedText(int row, int column) const
 {
     if (row != row_)
         return nullptr;
+    static const QString none; // a cell set to NULL shows no text
+    if (typedNull_.count(column))
+        return &none;
     const auto typed = typed_.find(column);
     return typed == typed_.end() ? nullptr : &typed->second;
 }
 
+bool RowEditor::isTypedNull(int row, int column) const { return row == row_ && typedNull_.count(column) > 0; }
+
 bool RowEditor::canEdit(int column) const { return result_.writability().editable(column); }
+
+QString RowEditor::readOnlyReason(int row, int column) const
+{
+    if (isGone(row))
+        return QString::fromUtf8(messages::kRowGone);
+    return QString::fromStdString(result_.writability().readOnlyReason(column));
+}
+
+bool RowEditor::takesNull(int column) const
+{
+    return canEdit(column) && !result_.columns()[std::size_t(column)].notNull;
+}
 bool RowEditor::canInsert() const { return result_.writability().insertTable() >= 0; }
 bool RowEditor::canDelete() const { return result_.writability().deleteTable() >= 0; }
 QString RowEditor::insertRefusal() const { return QString::fromStdString(result_.writability().insertRefusal()); }
@@ -42,7 +60,7 @@ QString RowEditor::deleteRefusal() const { return QString::fromStdString(result_
 
 bool RowEditor::beginEdit(int row)
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= rowCount() || isGone(row))
         return false;
     if (row_ == row)
         return true;
@@ -52,6 +70,7 @@ bool RowEditor::beginEdit(int row)
     state_ = RowState::Edit;
     original_ = result_.rows().row(std::size_t(row));
     typed_.clear();
+    typedNull_.clear();
     emit rowStateChanged(row);
     return true;
 }
@@ -61,10 +80,24 @@ bool RowEditor::setText(int row, int column, const QString &text)
     if (column < 0 || column >= result_.fieldCount() || !canEdit(column) || !beginEdit(row))
         return false;
     const CellView cell = result_.rows().cell(std::size_t(row), std::size_t(column));
+    typedNull_.erase(column);
     if (makesStoredValue(text, column, cell))
         typed_.erase(column);
     else
         typed_[column] = text;
+    emit cellChanged(row, column);
+    return true;
+}
+
+bool RowEditor::setNull(int row, int column)
+{
+    if (column < 0 || column >= result_.fieldCount() || !takesNull(column) || !beginEdit(row))
+        return false;
+    typed_.erase(column);
+    if (result_.rows().cell(std::size_t(row), std::size_t(column)).type == ValueType::Null)
+        typedNull_.erase(column);
+    else
+        typedNull_.insert(column);
     emit cellChanged(row, column);
     return true;
 }
@@ -83,7 +116,7 @@ bool RowEditor::makesStoredValue(const QString &text, int column, const CellView
 void RowEditor::insertRecord(int at)
 {
     if (row_ >= 0)
-        throw DatabaseError("A row is being edited: post or cancel it first");
+        throw DatabaseError(messages::kRowBeingEdited);
     if (!canInsert())
         throw DatabaseError(result_.writability().insertRefusal());
     emit rowsRead(); // the views catch up with rows read ahead, so that rows are the same
@@ -97,11 +130,16 @@ void RowEditor::insertRecord(int at)
     const std::vector<Value> empty(std::size_t(result_.fieldCount()));
     emit rowAboutToBeInserted(at);
     result_.rows().insertRow(std::size_t(at), empty);
+    std::set<int> gone;
+    for (int g : gone_)
+        gone.insert(g >= at ? g + 1 : g);
+    gone_ = std::move(gone);
     emit rowInserted(at);
     row_ = at;
     state_ = RowState::Insert;
     original_ = empty;
     typed_.clear();
+    typedNull_.clear();
     emit rowStateChanged(at);
 }
 
@@ -117,12 +155,19 @@ void RowEditor::finishEditing()
     state_ = RowState::Browse;
     original_.clear();
     typed_.clear();
+    typedNull_.clear();
+    conflicted_ = false;
 }
 
 void RowEditor::removeRow(int row)
 {
     emit rowAboutToBeRemoved(row);
     result_.rows().removeRow(std::size_t(row));
+    std::set<int> gone;
+    for (int g : gone_)
+        if (g != row)
+            gone.insert(g > row ? g - 1 : g);
+    gone_ = std::move(gone);
     emit rowRemoved(row);
 }
 
@@ -148,7 +193,7 @@ void RowEditor::post()
     if (row_ < 0)
         return;
     const int row = row_;
-    if (typed_.empty()) {
+    if (!isModified()) {
         const bool fresh = state_ == RowState::Insert;
         finishEditing();
         if (fresh)
@@ -161,11 +206,18 @@ void RowEditor::post()
     for (const auto &[column, text] : typed_)
         values[column] = valueFromText(text.toStdString(), connection_.backend().affinity(columns[std::size_t(column)]),
                                        result_.fieldNames().at(column).toStdString());
+    for (int column : typedNull_)
+        values[column] = Value::null();
     readRest();
     connection_.ensureOpen(); // as a query does, after a lost connection
     RowWriter writer(connection_.backend(), columns, result_.writability());
-    const std::vector<Value> stored =
-        state_ == RowState::Insert ? writer.insert(values) : writer.update(original_, values);
+    std::vector<Value> stored;
+    try {
+        stored = state_ == RowState::Insert ? writer.insert(values) : writer.update(original_, values);
+    } catch (const RowChangedError &) {
+        conflicted_ = true;
+        throw;
+    }
     result_.rows().replaceRow(std::size_t(row), stored);
     finishEditing();
     emit rowChanged(row);
@@ -178,11 +230,30 @@ void RowEditor::cancel()
         return;
     const int row = row_;
     const bool fresh = state_ == RowState::Insert;
+    const bool reread = conflicted_ && !fresh;
+    const std::vector<Value> original = original_;
     finishEditing();
     if (fresh)
         removeRow(row);
     else
         emit rowChanged(row);
+    emit rowStateChanged(row);
+    if (reread)
+        rereadRow(row, original);
+}
+
+// What the database holds now under the row's key goes in its place.
+void RowEditor::rereadRow(int row, const std::vector<Value> &original)
+{
+    readRest();
+    connection_.ensureOpen();
+    const std::optional<std::vector<Value>> now =
+        RowWriter(connection_.backend(), result_.columns(), result_.writability()).reread(original);
+    if (now)
+        result_.rows().replaceRow(std::size_t(row), *now);
+    else
+        gone_.insert(row);
+    emit rowChanged(row);
     emit rowStateChanged(row);
 }
 
@@ -191,9 +262,13 @@ void RowEditor::deleteRecord(int row)
     if (row < 0 || row >= rowCount())
         throw std::out_of_range("RowEditor::deleteRecord");
     if (row_ >= 0 && row_ != row)
-        throw DatabaseError("A row is being edited: post or cancel it first");
+        throw DatabaseError(messages::kRowBeingEdited);
     if (row_ == row && state_ == RowState::Insert) {
         cancel();
+        return;
+    }
+    if (isGone(row)) { // nothing left to delete in the database
+        removeRow(row);
         return;
     }
     if (!canDelete())

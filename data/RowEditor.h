@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace data {
@@ -20,6 +21,10 @@ struct CellView;
 // its place; nothing else of the result moves. A failed post leaves the row
 // in editing as the user left it.
 //
+// After a write that found its row changed or gone, cancelling the row reads
+// it again by its key: the row shows what the database now holds, or is
+// marked as gone when another connection deleted it.
+//
 // Rows are the result's store rows. Every change of them is told through the
 // signals, so that a model over the result can follow.
 class RowEditor : public QObject {
@@ -33,13 +38,21 @@ public:
     int editingRow() const { return row_; }
     RowState rowState(int row) const;
     // The row being edited holds typed changes (a new row left untouched does not).
-    bool isModified() const { return !typed_.empty(); }
+    bool isModified() const { return !typed_.empty() || !typedNull_.empty(); }
     // A query may close over its result only when no row is being edited.
     bool mayClose() const { return !isEditing(); }
-    // The text typed into a cell of the row being edited, if any.
+    // The text typed into a cell of the row being edited, if any (empty for
+    // a cell set to NULL).
     const QString *typedText(int row, int column) const;
+    // The user set that cell of the row being edited to NULL.
+    bool isTypedNull(int row, int column) const;
+    // A row that another connection deleted, found when it was read again.
+    bool isGone(int row) const { return gone_.count(row) > 0; }
 
     bool canEdit(int column) const;
+    // Why a cell takes no changes, for the user; empty when it takes them.
+    QString readOnlyReason(int row, int column) const;
+    bool takesNull(int column) const;
     bool canInsert() const;
     bool canDelete() const;
     // Why rows cannot be added or deleted, for the user.
@@ -55,6 +68,9 @@ public:
     // edited (that one is posted first). A text that makes the value stored
     // is no change; any other value is, also one that displays the same.
     bool setText(int row, int column, const QString &text);
+    // The cell to NULL, as a change of the row like setText. False where the
+    // column takes no changes or no NULL.
+    bool setNull(int row, int column);
     // A new empty row in editing at that place (0 … rows). Throws
     // DatabaseError when the result takes no new rows or a row is being
     // edited. A row put at the end goes below the whole result: the rest is
@@ -66,6 +82,8 @@ public:
     // a text its column cannot take); the row then stays in editing.
     void post();
     // Drops the changes of the row being edited, and a new row altogether.
+    // After a conflict the row is read again (throws DatabaseError when that
+    // fails; the changes are dropped all the same).
     void cancel();
     // Deletes a row from the database, after the caller's confirmation. The
     // row's own unposted changes go with it; a new row is only dropped.
@@ -91,6 +109,7 @@ private:
     void finishEditing();
     void removeRow(int row);
     bool makesStoredValue(const QString &text, int column, const CellView &stored) const;
+    void rereadRow(int row, const std::vector<Value> &original);
 
     Result &result_;
     Connection &connection_;
@@ -98,6 +117,9 @@ private:
     RowState state_ = RowState::Browse;
     std::vector<Value> original_;     // as read: the criteria of the write
     std::map<int, QString> typed_;    // by column, only where it differs
+    std::set<int> typedNull_;         // columns set to NULL, where they were not
+    bool conflicted_ = false;         // a write of the row found it changed
+    std::set<int> gone_;              // rows deleted by another connection
 };
 
 } // namespace data

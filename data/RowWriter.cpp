@@ -24,14 +24,14 @@ void inTransaction(Backend &backend, Write write)
         try {
             backend.rollbackTransaction();
         } catch (const DatabaseError &undo) {
-            std::string first = "the write failed";
+            std::string first = messages::kWriteAndUndoFailed;
             try {
                 std::rethrow_exception(failure);
             } catch (const std::exception &e) {
                 first = e.what();
             } catch (...) {
             }
-            throw DatabaseError(first + "; undoing it failed too: " + undo.what());
+            throw DatabaseError(messages::undoFailedToo(first, undo.what()));
         }
         std::rethrow_exception(failure);
     }
@@ -98,7 +98,7 @@ void RowWriter::takeReturned(const BaseTable &table, const std::vector<std::vect
                              std::vector<Value> &row) const
 {
     if (rows.size() != 1 || rows.front().size() != table.fields.size())
-        throw DatabaseError("The database did not give back the row written to " + table.name);
+        throw DatabaseError(messages::rowNotGivenBack(table.name));
     for (std::size_t i = 0; i < table.fields.size(); ++i)
         row[std::size_t(table.fields[i])] = rows.front()[i];
 }
@@ -110,7 +110,7 @@ std::vector<Value> RowWriter::update(const std::vector<Value> &original, const s
     std::map<int, std::vector<int>> changedOf;
     for (const auto &[field, value] : changes) {
         if (!writability_.editable(field))
-            throw DatabaseError("The field " + columns_[std::size_t(field)].name + " cannot be changed");
+            throw DatabaseError(messages::fieldCannotBeChanged(columns_[std::size_t(field)].name));
         const int t = writability_.tableOf(field);
         if (!changedOf.count(t))
             order.push_back(t);
@@ -144,7 +144,7 @@ std::vector<Value> RowWriter::insert(const std::map<int, Value> &given)
     std::string names, values;
     for (const auto &[field, value] : given) {
         if (!writability_.editable(field) || writability_.tableOf(field) != writability_.insertTable())
-            throw DatabaseError("The field " + columns_[std::size_t(field)].name + " cannot be given");
+            throw DatabaseError(messages::fieldCannotBeGiven(columns_[std::size_t(field)].name));
         names += (names.empty() ? "" : ", ") + column(field);
         values += (values.empty() ? "" : ", ") + s.bind(backend_, value);
     }
@@ -155,7 +155,7 @@ std::vector<Value> RowWriter::insert(const std::map<int, Value> &given)
     inTransaction(backend_, [&] {
         const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
         if (outcome.rowsAffected != 1)
-            throw DatabaseError("The row was not added to " + table.name);
+            throw DatabaseError(messages::rowNotAdded(table.name));
         takeReturned(table, outcome.rows, row);
     });
     return row;
@@ -174,6 +174,27 @@ void RowWriter::remove(const std::vector<Value> &original)
         const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
         requireOneRow(outcome.rowsAffected, messages::kRowLostForDelete, table);
     });
+}
+
+std::optional<std::vector<Value>> RowWriter::reread(const std::vector<Value> &original)
+{
+    std::vector<Value> row = original;
+    for (const BaseTable &table : writability_.tables()) {
+        Statement s;
+        s.text = "SELECT ";
+        for (std::size_t i = 0; i < table.fields.size(); ++i)
+            s.text += (i ? ", " : "") + column(table.fields[i]);
+        s.text += " FROM " + tableName(table);
+        where(s, table, {}, original);
+        const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
+        if (outcome.rows.empty())
+            return std::nullopt;
+        if (outcome.rows.size() != 1 || outcome.rows.front().size() != table.fields.size())
+            throw DatabaseError(messages::keyMatchesRows(table.name, std::int64_t(outcome.rows.size())));
+        for (std::size_t i = 0; i < table.fields.size(); ++i)
+            row[std::size_t(table.fields[i])] = outcome.rows.front()[i];
+    }
+    return row;
 }
 
 } // namespace data

@@ -4,6 +4,7 @@
 #include "data/Writability.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     std::vector<Value> update(const std::vector<Value> &original, const std::map<int, Value> &changes);
     std::vector<Value> insert(const std::map<int, Value> &given);
     void remove(const std::vector<Value> &original);
+    // The row as the database now holds it, found by each table's key as
+    // read; nothing when a table no longer has it. Columns of no table keep
+    // their values.
+    std::optional<std::vector<Value>> reread(const std::vector<Value> &original);
 
 private:
     struct Statement {

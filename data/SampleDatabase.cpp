@@ -1,6 +1,7 @@
 #include "data/SampleDatabase.h"
 
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 
 #include <sqlite3.h>
 
@@ -17,7 +18,7 @@ std::string readSampleScript(const fs::path &scriptFile, bool postgres)
 {
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in || !fs::is_regular_file(scriptFile))
-        throw DatabaseError("cannot read " + scriptFile.string());
+        throw DatabaseError(messages::cannotReadFile(scriptFile.string()));
     std::stringstream text;
     text << in.rdbuf();
     std::string script = text.str();

@@ -1,6 +1,7 @@
 #include "data/SqliteBackend.h"
 
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "sql/ColonParameters.h"
 #include "sql/CompoundSelect.h"
 
@@ -351,7 +352,7 @@ SqliteBackend::~SqliteBackend() { close(); }
 void SqliteBackend::requireOpen() const
 {
     if (!db_)
-        throw DatabaseError("The database is not connected");
+        throw DatabaseError(messages::kNotConnected);
 }
 
 void SqliteBackend::open()
@@ -419,7 +420,7 @@ Execution SqliteBackend::execute(const std::string &commandText)
         throw DatabaseError(errorOf(db_));
     Statement stmt(raw);
     if (!stmt)
-        throw DatabaseError("The command text holds no statement");
+        throw DatabaseError(messages::kNoStatement);
     // A second statement would run after the first, or be dropped: neither is
     // what the user asked for, so nothing runs.
     if (tail && tail < end && !onlyBlanks(tail, end)) {
@@ -429,11 +430,11 @@ Execution SqliteBackend::execute(const std::string &commandText)
         if (rc != SQLITE_OK)
             throw DatabaseError(errorOf(db_));
         if (secondStmt)
-            throw DatabaseError("Only one SQL statement can be run at a time");
+            throw DatabaseError(messages::kOneStatementOnly);
     }
     // The engine would bind NULL to a parameter without a value; refuse instead.
     if (sqlite3_bind_parameter_count(raw) > 0)
-        throw DatabaseError("No value given for one or more required parameters");
+        throw DatabaseError(messages::kParametersWithoutValue);
 
     Execution result;
     if (sqlite3_column_count(raw) == 0) {

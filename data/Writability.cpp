@@ -1,5 +1,6 @@
 #include "data/Writability.h"
 
+#include "data/Messages.h"
 
 #include <algorithm>
 #include <map>
@@ -25,8 +26,10 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
     const int n = int(columns.size());
     w.tableOf_.assign(std::size_t(n), -1);
     w.editable_.assign(std::size_t(n), false);
+    w.readOnlyReason_.assign(std::size_t(n), messages::kColumnComputed);
     if (std::any_of(columns.begin(), columns.end(), [](const ColumnInfo &c) { return c.fromCompound; })) {
-        w.resultReadOnlyReason_ = "這是複合查詢 (UNION、INTERSECT、EXCEPT) 的結果﹐無法分辨每一筆資料來自哪個資料表﹐所以不能修改";
+        w.resultReadOnlyReason_ = messages::kCompoundResult;
+        w.readOnlyReason_.assign(std::size_t(n), w.resultReadOnlyReason_);
         w.insertRefusal_ = w.deleteRefusal_ = w.resultReadOnlyReason_;
         return w;
     }
@@ -36,8 +39,12 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
     std::vector<TableName> order;
     for (int i = 0; i < n; ++i) {
         const ColumnInfo &c = columns[std::size_t(i)];
-        if (!c.hasOrigin() || c.originAmbiguous)
+        if (!c.hasOrigin())
             continue;
+        if (c.originAmbiguous) {
+            w.readOnlyReason_[std::size_t(i)] = messages::kColumnAmbiguous;
+            continue;
+        }
         const TableName table{c.originDatabase, c.originTable};
         if (!fieldsOf.count(table))
             order.push_back(table);
@@ -48,8 +55,15 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
         const auto &byColumn = fieldsOf[table];
         const auto key = keys.find(table);
         BaseTable base{table.first, table.second, key == keys.end() ? std::vector<std::string>{} : key->second, {}, {}};
-        if (base.keyColumns.empty())
+        const auto explain = [&](const std::string &reason) {
+            for (const auto &[column, fields] : byColumn)
+                for (int f : fields)
+                    w.readOnlyReason_[std::size_t(f)] = reason;
+        };
+        if (base.keyColumns.empty()) {
+            explain(messages::kColumnTableWithoutKey);
             continue; // nothing locates one of its rows
+        }
         bool keyed = true;
         for (const std::string &k : base.keyColumns) {
             const auto it = byColumn.find(k);
@@ -59,16 +73,22 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
             }
             base.keyFields.push_back(it->second.front());
         }
-        if (!keyed)
+        if (!keyed) {
+            explain(messages::columnWithoutKey(base.name));
             continue;
+        }
         const int t = int(w.tables_.size());
         for (const auto &[column, fields] : byColumn) {
-            if (fields.size() != 1)
+            if (fields.size() != 1) {
+                for (int f : fields)
+                    w.readOnlyReason_[std::size_t(f)] = messages::kColumnRepeated;
                 continue;
+            }
             const int f = fields.front();
             base.fields.push_back(f);
             w.tableOf_[std::size_t(f)] = t;
             w.editable_[std::size_t(f)] = !columns[std::size_t(f)].autoIncrement;
+            w.readOnlyReason_[std::size_t(f)] = w.editable_[std::size_t(f)] ? "" : messages::kColumnAutoIncrement;
         }
         std::sort(base.fields.begin(), base.fields.end());
         w.tables_.push_back(std::move(base));
@@ -81,10 +101,9 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
     if (editableTables.size() == 1)
         w.insertTable_ = *editableTables.begin();
     else if (editableTables.empty())
-        w.insertRefusal_ = "Rows cannot be added: no column of this result can be changed";
+        w.insertRefusal_ = messages::kNoInsertNothingEditable;
     else
-        w.insertRefusal_ = "Rows cannot be added: the columns that can be changed come from several tables (" +
-                           tableList(w.tables_, editableTables) + ")";
+        w.insertRefusal_ = messages::noInsertSeveralTables(tableList(w.tables_, editableTables));
 
     std::set<int> all;
     for (int t = 0; t < int(w.tables_.size()); ++t)
@@ -92,10 +111,9 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
     if (all.size() == 1)
         w.deleteTable_ = 0;
     else if (all.empty())
-        w.deleteRefusal_ = "Rows cannot be deleted: this result holds the whole key of no table";
+        w.deleteRefusal_ = messages::kNoDeleteNoKey;
     else
-        w.deleteRefusal_ = "Rows cannot be deleted: this result holds the keys of several tables (" +
-                           tableList(w.tables_, all) + ")";
+        w.deleteRefusal_ = messages::noDeleteSeveralTables(tableList(w.tables_, all));
     return w;
 }
 
@@ -105,6 +123,11 @@ bool Writability::editable(int column) const
 }
 
 bool Writability::anyEditable() const { return std::find(editable_.begin(), editable_.end(), true) != editable_.end(); }
+
+std::string Writability::readOnlyReason(int column) const
+{
+    return column >= 0 && column < int(readOnlyReason_.size()) ? readOnlyReason_[std::size_t(column)] : std::string();
+}
 
 int Writability::tableOf(int column) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/ColumnInfo.h"
+#include "data/Messages.h"
 #include "data/TableKeys.h"
 
 #include <string>
@@ -31,6 +32,8 @@ public:
 
     bool editable(int column) const;
     bool anyEditable() const;
+    // Why a column takes no changes, for the user; empty for an editable one.
+    std::string readOnlyReason(int column) const;
     const std::vector<BaseTable> &tables() const { return tables_; }
     // The table in tables() that a result column belongs to, or -1.
     int tableOf(int column) const;
@@ -48,10 +51,11 @@ private:
     std::vector<BaseTable> tables_;
     std::vector<int> tableOf_;
     std::vector<bool> editable_;
+    std::vector<std::string> readOnlyReason_;
     int insertTable_ = -1;
-    std::string insertRefusal_ = "This result takes no new rows";
+    std::string insertRefusal_ = messages::kNoNewRows;
     int deleteTable_ = -1;
-    std::string deleteRefusal_ = "Rows of this result cannot be deleted";
+    std::string deleteRefusal_ = messages::kNoDeletes;
     std::string resultReadOnlyReason_;
 };
 

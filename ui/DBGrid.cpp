@@ -1,6 +1,7 @@
 #include "ui/DBGrid.h"
 
 #include "data/DataSource.h"
+#include "data/Messages.h"
 #include "data/RowEditor.h"
 #include "ui/CellText.h"
 #include "ui/GridModel.h"
@@ -10,6 +11,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -18,6 +21,7 @@
 #include <QStyledItemDelegate>
 
 #include <exception>
+#include <limits>
 #include <map>
 
 namespace {
@@ -25,10 +29,12 @@ namespace {
 // The title row: one line of the title font, whatever the titles. Qt's own
 // header measures every title for its height after each added column, which
 // made a rebuild of many columns slow.
+//
+// A click on a title, not a drag nor a resize, is told to the grid (sorting).
 class TitleRow : public QHeaderView {
 public:
-    explicit TitleRow(QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent)
+    explicit TitleRow(QWidget *parent, std::function<void(int)> clicked)
+        : QHeaderView(Qt::Horizontal, parent), clicked_(std::move(clicked))
     {
     }
 
@@ -51,8 +57,44 @@ protected:
         QHeaderView::changeEvent(event);
     }
 
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        pressed_ = -1;
+        const QPoint at = event->position().toPoint();
+        const int section = logicalIndexAt(at);
+        if (event->button() == Qt::LeftButton && section >= 0) {
+            // Near a border the press resizes a column.
+            const int left = sectionViewportPosition(section);
+            const int right = left + sectionSize(section);
+            const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+            if (at.x() > left + grip && at.x() < right - grip) {
+                pressed_ = section;
+                pressedAt_ = at;
+                pressedVisual_ = visualIndex(section);
+            }
+        }
+        QHeaderView::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const int section = pressed_;
+        pressed_ = -1;
+        const QPoint at = event->position().toPoint();
+        const bool click = section >= 0 && event->button() == Qt::LeftButton && logicalIndexAt(at) == section &&
+                           visualIndex(section) == pressedVisual_ &&
+                           (at - pressedAt_).manhattanLength() < QApplication::startDragDistance();
+        QHeaderView::mouseReleaseEvent(event);
+        if (click && clicked_)
+            clicked_(section);
+    }
+
 private:
     mutable int height_ = 0;
+    std::function<void(int)> clicked_;
+    int pressed_ = -1;
+    int pressedVisual_ = -1;
+    QPoint pressedAt_;
 };
 } // namespace
 
@@ -98,6 +140,9 @@ public:
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            // A line edit keeps 32,767 characters unless told otherwise, and
+            // would cut a longer value without a word.
+            line->setMaxLength(std::numeric_limits<int>::max());
             const QPersistentModelIndex cell(index);
             connect(line, &QLineEdit::textEdited, grid_, [grid = grid_, cell] {
                 if (cell.isValid())
@@ -105,6 +150,20 @@ public:
             });
         }
         return editor;
+    }
+
+    // NULL is drawn apart from the empty text, muted; its text stays empty.
+    // A long text is painted as far as it can show.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = shownPart(option->text, option->rect.width());
+        if (!index.data(data::DataSource::IsNullRole).toBool())
+            return;
+        option->features |= QStyleOptionViewItem::HasDisplay;
+        option->text = QStringLiteral("(NULL)");
+        option->font.setItalic(true);
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::PlaceholderText));
     }
 
     // Closing the editor over the text it was given is no change: a NULL
@@ -117,12 +176,6 @@ public:
     }
 
 protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->text = shownPart(option->text, option->rect.width());
-    }
-
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -145,9 +198,10 @@ private:
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent), indicator_(new RecordIndicator(this))
 {
-    setHorizontalHeader(new TitleRow(this));
+    setHorizontalHeader(new TitleRow(this, [this](int column) { titleClicked(column); }));
     setVerticalHeader(indicator_);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // One block of cells; the current cell is its corner.
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     // A click on the current cell opens the editor too (mouseReleaseEvent).
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
@@ -171,6 +225,8 @@ DBGrid::DBGrid(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::columnResized);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGrid::columnMoved);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DBGrid::sizeShownColumns);
+    // A row selected by the record indicator is for the keys: Ctrl+C copies it.
+    connect(indicator_, &QHeaderView::sectionPressed, this, [this] { setFocus(Qt::MouseFocusReason); });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusMoved);
 }
 
@@ -194,7 +250,7 @@ void DBGrid::setDataSource(data::DataSource *source)
     QItemSelectionModel *plain = selectionModel();
     setSelectionModel(new Selection(model_, this));
     delete plain;
-    indicator_->setDataSource(source);
+    indicator_->setRows(model_);
     connect(model_, &GridModel::layoutApplied, this, &DBGrid::layoutApplied);
     connect(source, &data::DataSource::rowStateChanged, this, &DBGrid::updateIndicator);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::updateIndicator);
@@ -202,13 +258,21 @@ void DBGrid::setDataSource(data::DataSource *source)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::updateIndicator);
     connect(source, &data::DataSource::fullyRead, this, &DBGrid::sourceFullyRead);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { goingToEnd_ = false; });
+    connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
+    showSortMark();
     layoutApplied();
+}
+
+int DBGrid::editingRow() const
+{
+    const data::RowEditor *e = editor();
+    return e && e->isEditing() ? model_->viewRow(e->editingRow()) : -1;
 }
 
 bool DBGrid::mayLeaveFor(const QModelIndex &target)
 {
     const data::RowEditor *e = editor();
-    if (!e || !e->isEditing() || !target.isValid() || target.row() == e->editingRow())
+    if (!e || !e->isEditing() || !target.isValid() || target.row() == editingRow())
         return true;
     // An error box is up over a failed post: the row stays put until it closes.
     if (posting_)
@@ -222,8 +286,9 @@ bool DBGrid::staysInEditRow(const QItemSelection &selection) const
     const data::RowEditor *e = editor();
     if (!e || !e->isEditing())
         return true;
+    const int row = editingRow();
     for (const QItemSelectionRange &range : selection)
-        if (range.top() != e->editingRow() || range.bottom() != e->editingRow())
+        if (range.top() != row || range.bottom() != row)
             return false;
     return true;
 }
@@ -257,13 +322,14 @@ bool DBGrid::postEditing()
 void DBGrid::rowTyped(int row)
 {
     if (data::RowEditor *e = editor())
-        e->beginEdit(row);
+        e->beginEdit(model_->sourceRow(row));
 }
 
 bool DBGrid::isUntouchedNewRow(int row) const
 {
     const data::RowEditor *e = editor();
-    return e && e->editingRow() == row && e->rowState(row) == data::RowEditor::RowState::Insert && !e->isModified();
+    return e && row >= 0 && editingRow() == row && e->rowState(e->editingRow()) == data::RowEditor::RowState::Insert &&
+           !e->isModified();
 }
 
 int DBGrid::currentColumn() const
@@ -297,6 +363,10 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         {QKeySequence(Qt::SHIFT | Qt::Key_Backtab), KeyAction::TabBackward},
         {QKeySequence(Qt::CTRL | Qt::Key_Home), KeyAction::FirstRow},
         {QKeySequence(Qt::CTRL | Qt::Key_End), KeyAction::LastRow},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), KeyAction::Copy},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), KeyAction::Copy},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), KeyAction::CopyWithTitles},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), KeyAction::SetNull},
     };
     const int key = event->key();
     if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
@@ -304,6 +374,12 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     // The keypad's Enter and arrows count as the others.
     const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
     const auto action = actions.find(pressed);
+    // Typing into a cell that takes no changes: the user is told why.
+    const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (model_ && typing && state() != EditingState && currentIndex().isValid() &&
+        !currentIndex().flags().testFlag(Qt::ItemIsEditable))
+        explainReadOnly(currentIndex());
     switch (model_ && action != actions.end() ? perform(action->second) : Handled::No) {
     case Handled::Yes:
         event->accept();
@@ -326,6 +402,8 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
         // In the editor Enter closes it again (CellDelegate).
         if (state() != EditingState && current.flags().testFlag(Qt::ItemIsEditable))
             edit(current);
+        else if (state() != EditingState && current.isValid())
+            explainReadOnly(current);
         return Handled::Yes;
     case KeyAction::CancelRow: {
         // The first Esc closed the cell editor; this one drops the row's changes.
@@ -333,9 +411,16 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
             return Handled::No;
         const int column = currentColumn();
         const int row = current.isValid() ? current.row() : 0;
-        e->cancel();
+        QString failure;
+        try {
+            e->cancel(); // after a conflict it reads the row again
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
         if (hasRows())
             goTo(qMin(row, model_->rowCount() - 1), column);
+        if (!failure.isEmpty())
+            report(failure);
         return Handled::Yes;
     }
     case KeyAction::InsertRow:
@@ -365,6 +450,14 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
         return Handled::Yes;
     case KeyAction::LastRow:
         goToEnd();
+        return Handled::Yes;
+    case KeyAction::Copy:
+    case KeyAction::CopyWithTitles:
+        copySelection(action == KeyAction::CopyWithTitles);
+        return Handled::Yes;
+    case KeyAction::SetNull:
+        if (!setCurrentNull() && current.isValid())
+            explainReadOnly(current, true);
         return Handled::Yes;
     }
     return Handled::No;
@@ -435,12 +528,13 @@ void DBGrid::insertRow()
     // Posting may have dropped an untouched new row here; the new one takes its place.
     const int at = qMin(row, model_->rowCount());
     try {
-        e->insertRecord(at);
+        // In a sorted grid the new row takes the place of the one it pushes down.
+        e->insertRecord(at < model_->rowCount() ? model_->sourceRow(at) : model_->source()->rowCount());
     } catch (const std::exception &failure) {
         report(QString::fromUtf8(failure.what()));
         return;
     }
-    goTo(at, column);
+    goTo(editingRow(), column);
 }
 
 void DBGrid::appendRow(int column)
@@ -454,7 +548,7 @@ void DBGrid::appendRow(int column)
         report(QString::fromUtf8(failure.what()));
         return;
     }
-    goTo(model_->rowCount() - 1, column);
+    goTo(editingRow(), column);
 }
 
 void DBGrid::deleteRow()
@@ -465,9 +559,10 @@ void DBGrid::deleteRow()
         return;
     commitEditor();
     const int row = current.row();
+    const int record = model_->sourceRow(row);
     const int column = current.column();
     // A new row is only dropped; anything else needs a table to delete from.
-    const bool fresh = e->rowState(row) == data::RowEditor::RowState::Insert;
+    const bool fresh = e->rowState(record) == data::RowEditor::RowState::Insert;
     if (!fresh && !e->canDelete()) {
         report(e->deleteRefusal());
         return;
@@ -475,7 +570,7 @@ void DBGrid::deleteRow()
     if (!confirmDelete_ || !confirmDelete_())
         return;
     try {
-        e->deleteRecord(row);
+        e->deleteRecord(record);
     } catch (const std::exception &failure) {
         report(QString::fromUtf8(failure.what()));
         return;
@@ -483,6 +578,57 @@ void DBGrid::deleteRow()
     if (hasRows())
         goTo(qMin(row, model_->rowCount() - 1), column);
     updateIndicator();
+}
+
+// A click on a title sorts by its column, a second the other way round, a
+// third gives the query's order back. The sort needs every row.
+void DBGrid::titleClicked(int column)
+{
+    if (!model_ || model_->sourceColumn(column) < 0 || !hasRows() || !postEditing())
+        return;
+    const bool same = model_->isSorted() && model_->sortColumn() == column;
+    if (same && model_->sortOrder() == Qt::DescendingOrder) {
+        model_->endSort();
+    } else {
+        readWholeResult();
+        model_->sortBy(column, same ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    // The block selected before means other rows now.
+    if (currentIndex().isValid()) {
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        scrollTo(currentIndex());
+    }
+    updateIndicator();
+}
+
+void DBGrid::readWholeResult()
+{
+    while (model_ && model_->canFetchMore())
+        model_->fetchMore();
+}
+
+void DBGrid::showSortMark()
+{
+    QHeaderView *header = horizontalHeader();
+    const bool sorted = model_ && model_->isSorted();
+    header->setSortIndicatorShown(sorted);
+    header->setSortIndicator(sorted ? model_->sortColumn() : -1, sorted ? model_->sortOrder() : Qt::AscendingOrder);
+}
+
+void DBGrid::explainReadOnly(const QModelIndex &cell, bool forNull)
+{
+    const data::RowEditor *e = editor();
+    const int column = model_->sourceColumn(cell.column());
+    if (!e || column < 0 || !hasRows())
+        return;
+    QString why = e->readOnlyReason(model_->sourceRow(cell.row()), column);
+    if (why.isEmpty() && forNull && !e->takesNull(column))
+        why = QString::fromStdString(
+            data::messages::fieldTakesNoNull(model_->headerData(cell.column(), Qt::Horizontal).toString().toStdString()));
+    if (why.isEmpty())
+        return;
+    const QRect rect = visualRect(cell);
+    QToolTip::showText(viewport()->mapToGlobal(rect.bottomLeft()), why, viewport(), rect);
 }
 
 // The rest of the result is read in slices between events, so the window
@@ -519,7 +665,7 @@ void DBGrid::mouseMoveEvent(QMouseEvent *event)
     const data::RowEditor *e = editor();
     if ((event->buttons() & Qt::LeftButton) && e && e->isEditing()) {
         const QModelIndex over = indexAt(event->position().toPoint());
-        if (over.isValid() && over.row() != e->editingRow())
+        if (over.isValid() && over.row() != editingRow())
             return;
     }
     QTableView::mouseMoveEvent(event);
@@ -547,6 +693,16 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
         focusNextPrevChild(next);
 }
 
+// The row below takes the place of a current row that goes, the one above
+// only after the last row; the block selection alone would take the one above.
+void DBGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    const QModelIndex current = currentIndex();
+    if (model_ && current.isValid() && current.row() >= start && current.row() <= end && end + 1 < model_->rowCount())
+        selectionModel()->setCurrentIndex(model_->index(end + 1, current.column()), QItemSelectionModel::ClearAndSelect);
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 // A new row left untouched goes when the focus leaves the grid for another
 // control of the window; a message box over it does not count.
 void DBGrid::focusMoved(QWidget *old, QWidget *now)
@@ -556,7 +712,7 @@ void DBGrid::focusMoved(QWidget *old, QWidget *now)
     if (now == this || isAncestorOf(now) || now->window() != window())
         return;
     data::RowEditor *e = editor();
-    if (e && e->isEditing() && isUntouchedNewRow(e->editingRow()))
+    if (e && e->isEditing() && isUntouchedNewRow(editingRow()))
         e->cancel();
 }
 

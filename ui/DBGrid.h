@@ -11,6 +11,7 @@ class DataSource;
 class RowEditor;
 } // namespace data
 class GridModel;
+class QMenu;
 class RecordIndicator;
 
 // The result grid: the data source's rows under the column layout, with a
@@ -20,7 +21,14 @@ class RecordIndicator;
 // Cells are edited in place, one row at a time, through the result's row
 // editor: the row being edited is posted before the current cell leaves it,
 // whatever moves it. A post that fails is reported and keeps the current
-// cell where it was. The grid's rows are the data source's rows.
+// cell where it was. The grid's rows are the data source's rows, or those
+// rows sorted in memory by a click on a column's title (GridModel): rows keep
+// their identity, and every call to the row editor maps the grid's row.
+//
+// Cells are selected as one block (Shift with the arrows or a click, a drag,
+// the record indicator for whole rows, Ctrl+A); Ctrl+C copies it, Ctrl+Shift+C
+// with the titles; the context menu also exports the whole result as CSV and
+// sets a cell to NULL (GridClipboard.cpp, GridMenu.cpp).
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -49,7 +57,22 @@ public:
     void setColumnFieldName(int column, const QString &fieldName);
     void setColumnVisible(int column, bool visible);
 
+    // The selected block as tab-separated text and an HTML table, to the
+    // clipboard (GridClipboard.cpp): visible columns in the grid's order.
+    void copySelection(bool withTitles);
+    // The whole result, every row read first, as CSV with the titles. An
+    // empty text when written; else why not, and no file is left half written.
+    QString exportCsv(const QString &path);
+    // Asks for a file and exports to it; a failure goes to the error report.
+    void exportCsvAsked();
+    // The current cell set to NULL, when its column takes changes and NULL.
+    bool setCurrentNull();
+    bool currentCellTakesNull() const;
+    // The grid's context menu, for the cell under the mouse (GridMenu.cpp).
+    QMenu *makeContextMenu(QWidget *parent);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -57,6 +80,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyboardSearch(const QString &) override {} // typing edits; it never jumps to another row
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void updateGeometries() override;
 
 private:
@@ -65,11 +89,22 @@ private:
 
     // What a key does in the grid, from the table in keyPressEvent.
     enum class KeyAction { OpenEditor, CancelRow, InsertRow, DeleteRow, DownOrAppend, TabForward, TabBackward,
-                           FirstRow, LastRow };
+                           FirstRow, LastRow, Copy, CopyWithTitles, SetNull };
     enum class Handled { Yes, No, PassOn }; // PassOn: to the parent, so that Tab leaves the grid
     Handled perform(KeyAction action);
 
     data::RowEditor *editor() const;
+    // The grid row being edited, or -1.
+    int editingRow() const;
+    void titleClicked(int column);
+    void showSortMark();
+    void readWholeResult();
+    struct Block; // the cells to copy (GridClipboard.cpp)
+    Block selectedBlock() const;
+    Block wholeResult() const;
+    QList<QStringList> textOf(const Block &block, bool withTitles) const;
+    // Why typing (or a NULL) cannot change the cell, shown at the cell.
+    void explainReadOnly(const QModelIndex &cell, bool forNull = false);
     bool hasRows() const;
     void report(const QString &message) const;
     // Whether the current cell may go to that row: posts the row being

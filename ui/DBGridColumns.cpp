@@ -62,11 +62,12 @@ template <typename F> void DBGrid::changeLayout(F &&change)
     if (!model_)
         return;
     const QModelIndex current = currentIndex();
+    const int record = model_->sourceRow(current.row()); // a new layout ends a sort
     {
         const QScopedValueRollback<bool> changing(changingLayout_, true);
         change();
     }
-    keepCurrent(current.row(), current.column());
+    keepCurrent(model_->viewRow(record), current.column());
     updateIndicator();
 }
 

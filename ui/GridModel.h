@@ -4,10 +4,14 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include <vector>
+
 namespace data { class DataSource; }
 
-// What the grid shows: the data source seen through the column layout; its
-// rows are the source's rows. With no fields and the default layout it has
+// What the grid shows: the data source seen through the column layout. Its
+// rows are the source's rows, or, while sorted by a column, those rows in the
+// sort's order: sourceRow() and viewRow() map between the two, and whatever
+// talks to the row editor goes through them. With no fields and the default layout it has
 // one blank untitled column. A custom column binds by name, ignoring case, to
 // the first field of that name; an unbound one keeps its title and empty cells.
 class GridModel : public QAbstractTableModel {
@@ -28,6 +32,17 @@ public:
     // The source column that a grid column shows, or -1.
     int sourceColumn(int column) const;
 
+    // The rows in memory by one grid column's values (RowOrder). The caller
+    // has read the whole result. A new layout and a new result end the sort;
+    // rows added meanwhile take their place in it, rows keep their identity.
+    void sortBy(int column, Qt::SortOrder order);
+    void endSort();
+    bool isSorted() const { return sortColumn_ >= 0; }
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    int sourceRow(int viewRow) const;
+    int viewRow(int sourceRow) const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -42,13 +57,25 @@ public:
 signals:
     // After every reset: the grid re-applies widths and hidden columns.
     void layoutApplied();
+    // The sort started, turned or ended.
+    void sortChanged();
 
 private:
     void bind();
     int fieldNamed(const QString &name) const;
     void connectSource();
+    void clearSort();
+    void reorder(std::vector<int> toSource);
+    void sourceRowsInserted(int first, int last);
+    void sourceRowsRemoved(int first, int last);
 
     data::DataSource *source_;
     ColumnLayout layout_;
     QList<int> binding_; // grid column -> source column or -1
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    std::vector<int> toSource_; // while sorted: view row -> source row
+    std::vector<int> toView_;   // and back
+    int pendingInsertAt_ = -1;  // the view row of rows being inserted
+    bool removingReset_ = false;
 };

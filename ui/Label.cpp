@@ -1,5 +1,6 @@
 #include "ui/Label.h"
 
+#include <QEvent>
 #include <QPainter>
 
 Label::Label(QWidget *parent)
@@ -14,7 +15,38 @@ void Label::setCaption(const QString &caption)
         return;
     caption_ = caption;
     fitToCaption();
+    updateToolTip();
     update();
+}
+
+void Label::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
+void Label::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateToolTip();
+}
+
+void Label::updateToolTip()
+{
+    const int needed = fontMetrics().boundingRect(QRect(0, 0, 100000, 1000), Qt::TextShowMnemonic, caption_).width();
+    if (needed <= width()) {
+        setToolTip({});
+        return;
+    }
+    // The text as drawn: "&&" is one '&', a single '&' only underlines.
+    QString shown;
+    for (qsizetype i = 0; i < caption_.size(); ++i) {
+        if (caption_.at(i) == QLatin1Char('&') && i + 1 < caption_.size())
+            ++i;
+        shown += caption_.at(i);
+    }
+    setToolTip(shown);
 }
 
 void Label::setAutoSize(bool on)

@@ -3,6 +3,7 @@
 
 // A caption drawn from its left edge and cut at its right edge: no wrapping,
 // no ellipsis. A single '&' underlines the next character, "&&" draws one '&'.
+// A caption cut at the edge shows whole as the tooltip.
 class Label : public QWidget {
     Q_OBJECT
 public:
@@ -15,9 +16,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void fitToCaption();
+    void updateToolTip();
 
     QString caption_;
     bool autoSize_ = false;

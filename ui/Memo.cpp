@@ -1,8 +1,61 @@
 #include "ui/Memo.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+// Qt's word wrap looks for a word's end anew on every line it breaks a long
+// word into, so a run without a blank costs the square of its length. Runs
+// longer than this, several lines of the editor already, are broken anywhere.
+constexpr qsizetype kLongestWrappedRun = 256;
+
+// Laid out in place, a text costs more than its length once it has this many
+// lines (see replaceDocument).
+constexpr qsizetype kLinesInPlace = 20000;
+
+bool isBlank(QChar c) { return c.isSpace(); }
+
+bool hasLongRun(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = isBlank(c) ? 0 : run + 1;
+        if (run > kLongestWrappedRun)
+            return true;
+    }
+    return false;
+}
+
+QTextOption::WrapMode wrapModeFor(QStringView text)
+{
+    return hasLongRun(text) ? QTextOption::WrapAnywhere : QTextOption::WordWrap;
+}
+
+// CR LF, CR and LF each become one LF, in one pass: QString::replace moves
+// the rest of the text once per thousand matches.
+QString withLineFeeds(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const QChar *p = text.constData();
+    const QChar *end = p + text.size();
+    for (; p != end; ++p) {
+        if (*p != QLatin1Char('\r')) {
+            out += *p;
+            continue;
+        }
+        out += QLatin1Char('\n');
+        if (p + 1 != end && p[1] == QLatin1Char('\n'))
+            ++p;
+    }
+    return out;
+}
+
+} // namespace
 
 Memo::Memo(QWidget *parent)
     : QTextEdit(parent)
@@ -12,41 +65,139 @@ Memo::Memo(QWidget *parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(document(), &QTextDocument::contentsChange, this, &Memo::contentsChanged);
 }
 
+
+// The document's raw text, each paragraph end made CR LF. toPlainText would
+// also turn no-break and line-separator characters into others.
 QString Memo::text() const
 {
-    QString plain = toPlainText();
-    plain.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return plain;
+    const QString raw = document()->toRawText();
+    QString out;
+    out.reserve(raw.size() + raw.size() / 16);
+    for (const QChar c : raw) {
+        if (c == QChar::ParagraphSeparator)
+            out += QLatin1String("\r\n");
+        else
+            out += c;
+    }
+    return out;
 }
 
 void Memo::setText(const QString &text)
 {
-    QString normal = text;
-    normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (normal == toPlainText())
+    const QString normal = withLineFeeds(text);
+    if (normal == document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')))
         return; // setting the same text again changes nothing, not even the cursor
-    setPlainText(normal);
-    applyLineHeight();
+    if (normal.count(QLatin1Char('\n')) >= kLinesInPlace) {
+        replaceDocument(normal);
+    } else {
+        // Emptied first, so that the wrap mode and the line height are set on
+        // an empty document and the text is laid out once, with both.
+        setPlainText(QString());
+        setWordWrapMode(wrapModeFor(normal));
+        QTextDocument *doc = document();
+        doc->setUndoRedoEnabled(false); // the new text starts the history
+        QTextCursor cursor(doc);
+        if (lineHeight_ > 0)
+            cursor.setBlockFormat(lineFormat());
+        cursor.insertText(normal);
+        doc->setUndoRedoEnabled(true);
+    }
+    moveCursor(QTextCursor::Start);
+}
+
+// A new document, filled before the editor lays it out: the editor then lays
+// it out in steps between events. Inserted into a document the editor shows,
+// very many lines are laid out at once, at a cost that grows faster than
+// their number; a new document is laid out twice, which is dearer for a few
+// long lines.
+void Memo::replaceDocument(const QString &lineFeedText)
+{
+    QTextDocument *old = document();
+    auto *doc = new QTextDocument(this);
+    doc->setDefaultFont(old->defaultFont());
+    doc->setDocumentMargin(old->documentMargin());
+    QTextOption option = old->defaultTextOption();
+    const QTextOption::WrapMode wrap = wrapModeFor(lineFeedText);
+    option.setWrapMode(wrap);
+    doc->setDefaultTextOption(option);
+    doc->setUndoRedoEnabled(false); // the new text starts the history
+    QTextCursor cursor(doc);
+    if (lineHeight_ > 0)
+        cursor.setBlockFormat(lineFormat());
+    cursor.insertText(lineFeedText);
+    doc->setUndoRedoEnabled(true);
+    connect(doc, &QTextDocument::contentsChange, this, &Memo::contentsChanged);
+    setWordWrapMode(wrap);
+    const bool ours = old->parent() == this; // the editor deletes its own first one
+    setDocument(doc);
+    if (ours)
+        delete old;
 }
 
 void Memo::setLineHeight(int pixels)
 {
     lineHeight_ = pixels;
-    applyLineHeight();
-}
-
-void Memo::applyLineHeight()
-{
     if (lineHeight_ <= 0)
         return;
-    QTextBlockFormat format;
-    format.setLineHeight(lineHeight_, QTextBlockFormat::FixedHeight);
     QTextCursor all(document());
     all.select(QTextCursor::Document);
-    all.mergeBlockFormat(format);
+    all.mergeBlockFormat(lineFormat());
+}
+
+QTextBlockFormat Memo::lineFormat() const
+{
+    QTextBlockFormat format;
+    format.setLineHeight(lineHeight_, QTextBlockFormat::FixedHeight);
+    return format;
+}
+
+// Typed or pasted text: a long run in the blocks it touched breaks anywhere
+// from now on. Only those blocks are looked at, so typing stays cheap.
+void Memo::contentsChanged(int position, int, int added)
+{
+    if (added <= 0 || wordWrapMode() == QTextOption::WrapAnywhere)
+        return;
+    QTextDocument *doc = document();
+    const QTextBlock last = doc->findBlock(position + added);
+    for (QTextBlock b = doc->findBlock(position); b.isValid(); b = b.next()) {
+        if (b.length() > kLongestWrappedRun && hasLongRun(b.text())) {
+            setWordWrapMode(QTextOption::WrapAnywhere);
+            return;
+        }
+        if (b == last)
+            return;
+    }
+}
+
+// Pasted or dropped text goes in as typed text: Qt's own way, through a
+// document fragment, grows with the square of the number of lines, and its
+// lines would not take the line height.
+void Memo::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly() || !source || !source->hasText())
+        return;
+    const QString pasted = source->text();
+    QTextCursor cursor = textCursor();
+    if (pasted.count(QLatin1Char('\n')) < kLinesInPlace) {
+        cursor.insertText(pasted);
+        setTextCursor(cursor);
+    } else {
+        // Too many lines to lay out in place: the document is built anew, and
+        // the undo history starts after the paste.
+        const QString all = document()->toRawText();
+        const int start = cursor.selectionStart();
+        const QString before = all.left(start).replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        const QString after = all.mid(cursor.selectionEnd()).replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        const QString middle = withLineFeeds(pasted);
+        replaceDocument(before + middle + after);
+        QTextCursor end(document());
+        end.setPosition(int(before.size() + middle.size()));
+        setTextCursor(end);
+    }
+    ensureCursorVisible();
 }
 
 void Memo::keyPressEvent(QKeyEvent *event)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QTextBlockFormat>
 #include <QTextEdit>
 
 // A multi-line plain-text edit whose text has CR LF between lines. Tab moves the focus.
@@ -21,9 +22,12 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    void applyLineHeight();
+    QTextBlockFormat lineFormat() const;
+    void replaceDocument(const QString &lineFeedText);
+    void contentsChanged(int position, int removed, int added);
 
     int lineHeight_ = 0;
 };

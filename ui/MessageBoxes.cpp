@@ -27,6 +27,13 @@ int runModal(QMessageBox &box, QMessageBox::StandardButton defaultAndEscape = QM
     return answer;
 }
 
+// The buttons' texts are fixed: Qt's translations would rename them.
+void keepFixedText(QMessageBox &box, QMessageBox::StandardButton which, const char *text)
+{
+    if (QAbstractButton *button = box.button(which))
+        button->setText(QString::fromLatin1(text));
+}
+
 } // namespace
 
 QString applicationTitle() { return QApplication::applicationName(); }
@@ -35,6 +42,7 @@ void showInformation(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("InformationBox"));
+    keepFixedText(box, QMessageBox::Ok, "OK");
     runModal(box);
 }
 
@@ -42,6 +50,7 @@ void showError(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
+    keepFixedText(box, QMessageBox::Ok, "OK");
     runModal(box);
 }
 
@@ -50,6 +59,8 @@ bool confirmDelete(QWidget *parent)
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setObjectName(QStringLiteral("ConfirmBox"));
+    keepFixedText(box, QMessageBox::Ok, "OK");
+    keepFixedText(box, QMessageBox::Cancel, "Cancel");
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
@@ -73,8 +84,12 @@ OpenTransactionAnswer askAboutOpenTransaction()
     }
 }
 
-QString errorBoxText(const QString &message)
+QString errorBoxText(const QString &raw)
 {
+    // An engine's message may hold tabs (PostgreSQL's detail lines), which a
+    // message box draws as nothing.
+    QString message = raw;
+    message.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (message.isEmpty())
         return message;
     // Compared as the first byte of the character in the Traditional Chinese

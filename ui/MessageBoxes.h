@@ -23,6 +23,7 @@ OpenTransactionAnswer askAboutOpenTransaction();
 
 // The error box's text: a "." is added unless the message is empty or ends in
 // a character at or below '.' (a blank, '!', ')', ',', '-', '.' and the like).
+// Tabs are shown as spaces.
 QString errorBoxText(const QString &message);
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "data/DataSource.h"
 #include "data/RowEditor.h"
+#include "ui/GridModel.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -10,7 +11,7 @@ RecordIndicator::RecordIndicator(QWidget *parent)
     : QHeaderView(Qt::Vertical, parent)
 {
     setSectionResizeMode(QHeaderView::Fixed);
-    setSectionsClickable(false);
+    setSectionsClickable(true); // whole rows for copying
     setHighlightSections(false);
 }
 
@@ -31,12 +32,14 @@ RecordIndicator::Mark RecordIndicator::markOf(int row) const
 {
     if (row < 0 || row >= count())
         return Mark::None;
-    const data::RowEditor *editor = source_ ? source_->editor() : nullptr;
-    switch (editor ? editor->rowState(row) : data::RowEditor::RowState::Browse) {
+    const data::RowEditor *editor = rows_ ? rows_->source()->editor() : nullptr;
+    switch (editor ? editor->rowState(rows_->sourceRow(row)) : data::RowEditor::RowState::Browse) {
     case data::RowEditor::RowState::Edit: return Mark::Edit;
     case data::RowEditor::RowState::Insert: return Mark::Insert;
     case data::RowEditor::RowState::Browse: break;
     }
+    if (editor && editor->isGone(rows_->sourceRow(row)))
+        return Mark::Gone;
     return row == currentRow_ ? Mark::Current : Mark::None;
 }
 
@@ -95,6 +98,12 @@ void RecordIndicator::paintSection(QPainter *painter, const QRect &rect, int log
         painter->drawLine(cx, cy - 3, cx, cy + 3);
         painter->drawLine(cx - 3, cy - 2, cx + 3, cy + 2);
         painter->drawLine(cx - 3, cy + 2, cx + 3, cy - 2);
+        break;
+    case Mark::Gone:
+        // A cross: the row is no longer in the database.
+        painter->setPen(ink);
+        painter->drawLine(cx - 3, cy - 3, cx + 3, cy + 3);
+        painter->drawLine(cx - 3, cy + 3, cx + 3, cy - 3);
         break;
     }
     painter->restore();

@@ -43,6 +43,9 @@ TForm1::~TForm1()
 {
     // The controls go before the query, so nothing reacts to its release.
     disconnect(ADOQuery1, nullptr, this, nullptr);
+    // ~QWidget hides the window, which moves the focus: by then this is no
+    // longer a TForm1.
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 void TForm1::connectHandlers()

@@ -182,6 +182,11 @@ void DataTest::rejectedStatements_data()
         row("numbered parameter", "Select * From 訂單 Where 數量 = $1");
         row("blanks", " \r\n ");
         row("two statements", "Update 計數 Set 數量 = 0; Select 1");
+        // Cut at the NUL, the first would update every row.
+        QTest::addRow("%s/NUL", TestDatabase::engineName(engine))
+            << engine << QStringLiteral("Update 計數 Set 數量 = 0%1 Where 數量 < 0").arg(QChar(0));
+        QTest::addRow("%s/NUL at the end", TestDatabase::engineName(engine))
+            << engine << QStringLiteral("Update 計數 Set 數量 = 0%1").arg(QChar(0));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/Query.h"
 #include "data/RowEditor.h"
 #include "tests/support/TestDatabase.h"
@@ -32,7 +33,7 @@ struct QuerySession {
     data::RowEditor &editor()
     {
         if (!source.editor())
-            throw data::DatabaseError("The query is not open");
+            throw data::DatabaseError(data::messages::kQueryNotOpen);
         return *source.editor();
     }
     QString cell(int row, int column) const { return source.index(row, column).data().toString(); }

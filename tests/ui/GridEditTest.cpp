@@ -16,6 +16,7 @@
 #include "ui/Unit1.h"
 #include "data/RowEditor.h"
 
+#include <QClipboard>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -108,6 +109,8 @@ class GridEditTest : public QObject {
 private slots:
     void editedCellIsWrittenWhenTheRowIsLeft_data();
     void editedCellIsWrittenWhenTheRowIsLeft();
+    void longValueIsWrittenWhole_data();
+    void longValueIsWrittenWhole();
     void escapeCancelsTheCellThenTheRow_data() { addEngineRows(); }
     void escapeCancelsTheCellThenTheRow();
     void failedPostKeepsTheRowAndWritesNothing_data();
@@ -202,6 +205,51 @@ void GridEditTest::editedCellIsWrittenWhenTheRowIsLeft()
     QVERIFY(boxes.seen.isEmpty());
 }
 
+void GridEditTest::longValueIsWrittenWhole_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("pasted"); // over the whole text; empty: "!" typed at its end
+    QTest::addColumn<QString>("written");
+    // Longer than a line edit keeps by default (32,767), and its end differs from its start.
+    const QString long40k = QStringLiteral("一二三四五六七八九十").repeated(4000);
+    const QString long50k = QStringLiteral("0123456789").repeated(4999) + QStringLiteral("尾端");
+    const QString lines = QStringLiteral("第一行\n第二行");
+    addRowsForEngines([&](Engine e, const char *name) {
+        QTest::addRow("%s/40,000 characters, one typed at the end", name) << e << long40k << QString() << long40k + "!";
+        QTest::addRow("%s/50,000 characters pasted", name) << e << QStringLiteral("短") << long50k << long50k;
+        QTest::addRow("%s/line break kept", name) << e << lines << QString() << lines + "!";
+    });
+}
+
+void GridEditTest::longValueIsWrittenWhole()
+{
+    TEST_ENGINE();
+    QFETCH(QString, stored);
+    QFETCH(QString, pasted);
+    QFETCH(QString, written);
+    TestDatabase db(engine, "CREATE TABLE 長文 (編號 {autokey}, 文 TEXT);"
+                            "INSERT INTO 長文 (編號, 文) VALUES (1, '" + stored.toStdString() + "'), (2, '二');");
+    Window w(db);
+    ModalWatcher boxes;
+    w.run("Select * From 長文 Order By 編號");
+    QCOMPARE(w.cell(0, 1), stored);
+    w.click(0, 1);
+    w.key(Qt::Key_F2);
+    if (pasted.isEmpty()) {
+        w.key(Qt::Key_End);
+        w.type("!");
+    } else {
+        QApplication::clipboard()->setText(pasted);
+        w.key(Qt::Key_V, Qt::ControlModifier);
+    }
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.cell(0, 1), written);
+    w.key(Qt::Key_Down);
+    QVERIFY(boxes.seen.isEmpty());
+    QCOMPARE(db.scalar("SELECT 文 FROM 長文 WHERE 編號 = 1"), written);
+}
+
 void GridEditTest::escapeCancelsTheCellThenTheRow()
 {
     TEST_ENGINE();
@@ -271,7 +319,6 @@ void GridEditTest::failedPostKeepsTheRowAndWritesNothing()
     Window w(db);
     ModalWatcher boxes;
     w.run(kOrders);
-    const QString original = w.cell(0, column);
     w.click(0, column);
     w.key(Qt::Key_F2);
     w.key(Qt::Key_Backspace);
@@ -297,9 +344,9 @@ void GridEditTest::failedPostKeepsTheRowAndWritesNothing()
     QCOMPARE(w.rows(), 3);
     QTRY_COMPARE(QApplication::focusWidget(), w.grid());
 
-    w.key(Qt::Key_Escape);
+    w.key(Qt::Key_Escape); // the row as the database holds it now, also after a conflict
     QCOMPARE(w.state(0), RowState::Browse);
-    QCOMPARE(w.cell(0, column), original);
+    QCOMPARE(w.cell(0, column), stored);
     w.key(Qt::Key_Down);
     QCOMPARE(w.currentRow(), 1);
     QCOMPARE(boxes.seen.size(), 1);
@@ -438,7 +485,7 @@ void GridEditTest::ctrlDeleteAsksFirst_data()
                                                << QStringList{"1001", "1002", "1003"} << "1002";
         QTest::addRow("%s/no table to delete from", name)
             << e << "Select 客戶編號, count(*) From 訂單 Group By 客戶編號 Order By 客戶編號" << int(QMessageBox::Ok)
-            << "~cannot be deleted" << "3" << QStringList{"1", "2"}
+            << "~" + QString::fromUtf8(data::messages::kNoDeleteNoKey) << "3" << QStringList{"1", "2"}
             << "2";
     });
 }
@@ -457,7 +504,12 @@ void GridEditTest::ctrlDeleteAsksFirst()
     ModalWatcher watcher;
     watcher.answerWith(QMessageBox::StandardButton(answer));
     QMessageBox::StandardButtons buttons;
-    watcher.onShown([&](QMessageBox *box) { buttons = box->standardButtons(); });
+    QStringList buttonTexts; // fixed, whatever Qt's translations say
+    watcher.onShown([&](QMessageBox *box) {
+        buttons = box->standardButtons();
+        for (QAbstractButton *button : box->buttons())
+            buttonTexts << button->text();
+    });
     w.run(sql);
     w.click(1, 0);
     w.key(Qt::Key_Delete, Qt::ControlModifier);
@@ -470,6 +522,8 @@ void GridEditTest::ctrlDeleteAsksFirst()
         QCOMPARE(watcher.seen[0].text, box);
         QCOMPARE(watcher.seen[0].title, QString("Confirm"));
         QCOMPARE(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        buttonTexts.sort();
+        QCOMPARE(buttonTexts, (QStringList{"Cancel", "OK"}));
     }
     QCOMPARE(db.scalar("SELECT count(*) FROM 訂單"), orders);
     QStringList keys;

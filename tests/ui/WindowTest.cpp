@@ -11,6 +11,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,6 +56,8 @@ private slots:
     void emptyEditorFocusesThenSays();
     void failingQueryEmptiesGridAndListKeepsText_data() { addEngineRows(); }
     void failingQueryEmptiesGridAndListKeepsText();
+    void pastedNulIsRefusedAndKept_data() { addEngineRows(); }
+    void pastedNulIsRefusedAndKept();
     void statementWithoutRowsReportsItsCount_data() { addEngineRows(); }
     void statementWithoutRowsReportsItsCount();
     void missingDatabaseReportsFirstThenFailsQueries();
@@ -189,6 +192,24 @@ void WindowTest::failingQueryEmptiesGridAndListKeepsText()
     QCOMPARE(w->Label4->caption(), QString());
 }
 
+void WindowTest::pastedNulIsRefusedAndKept()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Window w(db.name());
+    const QString text = QStringLiteral("Update 計數 Set 數量 = 0%1 Where 數量 < 0").arg(QChar(0));
+    QApplication::clipboard()->setText(text);
+    w->Memo1->setFocus();
+    w->Memo1->selectAll();
+    w->Memo1->paste();
+    QCOMPARE(w->Memo1->text(), text);
+    ModalWatcher boxes;
+    w.enter(w->Memo1);
+    QCOMPARE(boxes.texts(), QStringList({"SQL語法錯誤!"}));
+    QCOMPARE(w->Memo1->text(), text);
+    QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("30"));
+}
+
 void WindowTest::statementWithoutRowsReportsItsCount()
 {
     TEST_ENGINE();
@@ -253,6 +274,7 @@ void WindowTest::errorBoxFullStop_data()
     QTest::newRow("comma") << "a," << "a,";
     QTest::newRow("hyphen") << "a-" << "a-";
     QTest::newRow("full stop") << "done." << "done.";
+    QTest::newRow("tabs as spaces") << "ERROR:\tsyntax error\tat x" << "ERROR: syntax error at x.";
     QTest::newRow("empty") << "" << "";
 }
 

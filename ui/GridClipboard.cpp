@@ -1,0 +1,165 @@
+// Taking cells out of the grid: the selected block to the clipboard, the
+// whole result to a CSV file, and a cell set to NULL.
+#include "ui/DBGrid.h"
+
+#include "data/DataSource.h"
+#include "data/Messages.h"
+#include "data/RowEditor.h"
+#include "data/TableText.h"
+#include "ui/GridModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QSaveFile>
+
+#include <algorithm>
+
+struct DBGrid::Block {
+    int top = 0;
+    int bottom = -1;
+    QList<int> columns; // grid columns, visible ones, in the grid's order
+};
+
+namespace {
+
+QList<int> inGridOrder(const QHeaderView *header, QList<int> columns)
+{
+    columns.removeIf([header](int c) { return header->isSectionHidden(c); });
+    std::sort(columns.begin(), columns.end(),
+              [header](int a, int b) { return header->visualIndex(a) < header->visualIndex(b); });
+    return columns;
+}
+
+} // namespace
+
+// The selection is one block; with moved columns Qt keeps it as several
+// ranges, one per run of columns.
+DBGrid::Block DBGrid::selectedBlock() const
+{
+    Block block;
+    if (!model_ || !hasRows())
+        return block;
+    QList<int> columns;
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty()) {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return block;
+        block.top = block.bottom = current.row();
+        columns << current.column();
+    } else {
+        block.top = model_->rowCount();
+        for (const QItemSelectionRange &range : selection) {
+            block.top = qMin(block.top, range.top());
+            block.bottom = qMax(block.bottom, range.bottom());
+            for (int c = range.left(); c <= range.right(); ++c)
+                if (!columns.contains(c))
+                    columns << c;
+        }
+    }
+    block.columns = inGridOrder(horizontalHeader(), columns);
+    return block;
+}
+
+DBGrid::Block DBGrid::wholeResult() const
+{
+    Block block;
+    if (!model_)
+        return block;
+    block.bottom = model_->rowCount() - 1;
+    QList<int> columns;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        columns << c;
+    block.columns = inGridOrder(horizontalHeader(), columns);
+    return block;
+}
+
+// What the grid shows, exactly: the editor's text of a number, the typed text
+// of a row being edited; NULL as empty.
+QList<QStringList> DBGrid::textOf(const Block &block, bool withTitles) const
+{
+    QList<QStringList> rows;
+    if (withTitles) {
+        QStringList titles;
+        for (int c : block.columns)
+            titles << model_->headerData(c, Qt::Horizontal).toString();
+        rows << titles;
+    }
+    for (int r = block.top; r <= block.bottom; ++r) {
+        QStringList cells;
+        cells.reserve(block.columns.size());
+        for (int c : block.columns)
+            cells << model_->index(r, c).data(Qt::EditRole).toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+void DBGrid::copySelection(bool withTitles)
+{
+    const Block block = selectedBlock();
+    if (block.columns.isEmpty() || block.bottom < block.top)
+        return;
+    const QList<QStringList> rows = textOf(block, withTitles);
+    auto *mime = new QMimeData;
+    mime->setText(data::tabletext::tabSeparated(rows));
+    mime->setHtml(data::tabletext::htmlTable(rows, withTitles));
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+QString DBGrid::exportCsv(const QString &path)
+{
+    readWholeResult();
+    const QByteArray bytes = data::tabletext::csvFileBytes(textOf(wholeResult(), true));
+    // Written beside and renamed over: a failure leaves no half file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return QString::fromStdString(data::messages::cannotWriteFile(path.toStdString(), reason.toStdString()));
+    }
+    return {};
+}
+
+void DBGrid::exportCsvAsked()
+{
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("匯出 CSV"), QStringLiteral("查詢結果.csv"),
+                                                QStringLiteral("CSV 檔案 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    const QString failure = exportCsv(path);
+    if (!failure.isEmpty())
+        report(failure);
+}
+
+bool DBGrid::currentCellTakesNull() const
+{
+    const data::RowEditor *e = editor();
+    const QModelIndex current = currentIndex();
+    if (!e || !current.isValid() || !hasRows())
+        return false;
+    const int column = model_->sourceColumn(current.column());
+    return column >= 0 && e->takesNull(column) && !e->isGone(model_->sourceRow(current.row()));
+}
+
+// As typing does, the cell's change puts the row into editing; an open cell
+// editor's text gives way to the NULL.
+bool DBGrid::setCurrentNull()
+{
+    if (!currentCellTakesNull())
+        return false;
+    const QModelIndex current = currentIndex();
+    if (state() == EditingState)
+        if (QWidget *cellEditor = indexWidget(current))
+            closeEditor(cellEditor, QAbstractItemDelegate::RevertModelCache);
+    const int row = model_->sourceRow(current.row());
+    if (editingRow() >= 0 && editingRow() != current.row())
+        return false;
+    return editor()->setNull(row, model_->sourceColumn(current.column()));
+}
