@@ -323,7 +323,7 @@ int main(int argc, char **argv)
         std::printf("\nlongest event-loop pause while reading the rest (ours): %s ms\n", cell(gap, 1).c_str());
         if (std::strcmp(s->id, "plain") == 0 && !small["ours"].empty())
             for (const Path &path : kFilePaths)
-                std::printf("first screen with 10,000 rows, %s: %s ms\n", path.label,
+                std::printf("- first screen with 10,000 rows, %s: %s ms\n", path.label,
                             cell(series(small[path.id], [](const Measurement &m) { return m.firstScreenMs; }), 1).c_str());
 
         const std::string shape = s->id;
