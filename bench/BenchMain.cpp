@@ -1,19 +1,27 @@
-// Opens "Select * From 訂單" on a large generated file three ways — the engine
-// alone, Qt's SQL model, and our window — each in a child process of its own,
-// in turn over several rounds, and prints medians, ratios and the goals.
-// With --pg, the same table on a PostgreSQL database: a plain libpq
+// Opens each shape of result on generated SQLite files three ways — the
+// engine alone, Qt's SQL model, and our window — each in a child process of
+// its own, in turn over several rounds, and prints medians, ratios and the
+// goals. With --pg, the plain shape on a PostgreSQL database: a plain libpq
 // single-row loop against our window.
 //
 // Then a large SQL text of several shapes (--sql-mb, 0 for none) through the
 // editor, the text rules and the Query button; --sql-only skips the rows.
 //
-//   orderquery_bench [--rows N] [--rounds R] [--pg CONNINFO] [--sql-mb MB] [--sql-only 1]
+//   orderquery_bench [--rows N] [--rounds R] [--shape NAME] [--pg CONNINFO] [--dir DIR]
+//                    [--sql-mb MB] [--sql-only 1]
+//
+// --rows is the number of orders; the wide shape has a tenth of them, the
+// long-text shape a twentieth. --dir keeps the generated files there and
+// uses them again on the next run with the same --rows (for profiling a
+// child: orderquery_bench --child ours DIR/orders-1000000.db "Select …").
 //   orderquery_bench --wait …: the wait box's figures (WaitPaths.cpp)
 #include "bench/Generator.h"
 #include "bench/Measure.h"
 #include "bench/SqlText.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,21 +35,42 @@
 
 namespace {
 
+enum class File { Orders, SmallOrders, Wide, LongText, Pg };
+
+struct Shape {
+    const char *id;
+    const char *label;
+    File file;
+    const char *sql;
+};
+const Shape kShapes[] = {
+    {"plain", "plain 訂單", File::Orders, "Select * From 訂單"},
+    {"sort", "Order By 單價 Desc", File::Orders, "Select * From 訂單 Order By 單價 Desc"},
+    {"join", "join of 訂單, 客戶, 產品", File::Orders,
+     "Select 訂單.*, 客戶.客戶名稱, 客戶.城市, 產品.品名, 產品.定價 From 訂單"
+     " Join 客戶 On 客戶.客戶編號 = 訂單.客戶編號 Join 產品 On 產品.產品編號 = 訂單.產品編號"},
+    {"like", "Where 備註 Like '%急%'", File::Orders, "Select * From 訂單 Where 備註 Like '%急%'"},
+    {"wide", "200 columns", File::Wide, "Select * From 寬表"},
+    {"longtext", "10 KB Chinese text cells", File::LongText, "Select * From 長文"},
+    {"pg", "PostgreSQL plain 訂單", File::Pg, "Select * From 訂單"},
+};
+
 struct Path {
     const char *id;
     const char *label;
 };
 const Path kFilePaths[] = {
     {"engine", "engine (sqlite3 C API)"}, {"qtmodel", "Qt's SQL model + QTableView"}, {"ours", "ours (TForm1)"}};
-const Path kPgPaths[] = {{"pg-engine", "PostgreSQL: libpq single-row loop"}, {"pg-ours", "PostgreSQL: ours (TForm1)"}};
+const Path kPgPaths[] = {{"pg-engine", "libpq single-row loop"}, {"ours", "ours (TForm1)"}};
 
-Measurement runChild(const char *self, const char *path, const QString &file)
+Measurement runChild(const char *self, const char *path, const QString &file, const char *sql)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
-    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--child"), QString::fromLatin1(path), file});
+    child.start(QString::fromLocal8Bit(self),
+                {QStringLiteral("--child"), QString::fromLatin1(path), file, QString::fromUtf8(sql)});
     child.waitForFinished(-1);
     const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
     for (const QByteArray &line : lines)
@@ -63,12 +92,29 @@ Stat stat(std::vector<double> v)
     return {v[v.size() / 2], v.front(), v.back()};
 }
 
+template <typename F> Stat series(const std::vector<Measurement> &ms, F field)
+{
+    std::vector<double> v;
+    for (const Measurement &m : ms)
+        v.push_back(field(m));
+    return stat(v);
+}
+
 std::string cell(const Stat &s, int decimals = 0)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f [%.*f–%.*f]", decimals, s.median, decimals, s.min, decimals, s.max);
     return buf;
 }
+
+struct Goal {
+    std::string shape, text;
+    double measured;
+    bool met;
+    const char *unit;
+};
+
+double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 const char *verdict(bool ok) { return ok ? "met" : "NOT MET"; }
 
@@ -129,13 +175,13 @@ int main(int argc, char **argv)
 {
     if (argc >= 2 && std::strncmp(argv[1], "--wait", 6) == 0)
         return runWaitBench(argc, argv);
-    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
-        const std::string path = argv[2], file = argv[3];
+    if (argc >= 5 && std::strcmp(argv[1], "--child") == 0) {
+        const std::string path = argv[2], file = argv[3], sql = argv[4];
         int qtArgc = 1;
-        Measurement m = path == "engine"      ? runEngine(file)
-                        : path == "qtmodel"   ? runQtModel(file, qtArgc, argv)
-                        : path == "pg-engine" ? runPgEngine(file)
-                                              : runOurs(file, qtArgc, argv);
+        Measurement m = path == "engine"      ? runEngine(file, sql)
+                        : path == "qtmodel"   ? runQtModel(file, sql, qtArgc, argv)
+                        : path == "pg-engine" ? runPgEngine(file, sql)
+                                              : runOurs(file, sql, qtArgc, argv);
         std::printf("%s\n", format(m).c_str());
         return 0;
     }
@@ -148,7 +194,7 @@ int main(int argc, char **argv)
 
     long rows = 1000000;
     int rounds = 5;
-    std::string pg;
+    std::string pg, only, keep;
     double sqlMegabytes = 5;
     bool sqlOnly = false;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -158,99 +204,167 @@ int main(int argc, char **argv)
             rounds = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--pg") == 0)
             pg = argv[++i];
+        else if (std::strcmp(argv[i], "--shape") == 0)
+            only = argv[++i];
+        else if (std::strcmp(argv[i], "--dir") == 0)
+            keep = argv[++i];
         else if (std::strcmp(argv[i], "--sql-mb") == 0)
             sqlMegabytes = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--sql-only") == 0)
             sqlOnly = std::atoi(argv[++i]) != 0;
     }
+    std::vector<const Shape *> shapes;
+    for (const Shape &s : kShapes)
+        if ((only.empty() || only == s.id) && (s.file != File::Pg || !pg.empty()))
+            shapes.push_back(&s);
+    if (shapes.empty()) {
+        std::fprintf(stderr, "no such shape: %s (plain, sort, join, like, wide, longtext; pg with --pg)\n", only.c_str());
+        return 2;
+    }
+    auto needs = [&](File f) {
+        return std::any_of(shapes.begin(), shapes.end(), [f](const Shape *s) { return s->file == f; });
+    };
+
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString big = dir.filePath(QStringLiteral("big.db"));
-    const QString small = dir.filePath(QStringLiteral("small.db"));
-    std::vector<std::pair<std::string, QString>> sqlDatabases = {{"SQLite", small}};
-    if (!pg.empty())
-        sqlDatabases.emplace_back("PostgreSQL", QString::fromStdString(pg));
+    QTemporaryDir temporary;
+    const QDir dir(keep.empty() ? temporary.path() : QString::fromLocal8Bit(keep.c_str()));
+    std::map<File, QString> files;
+    auto make = [&](File f, const char *name, long n, void (*maker)(const std::string &, long)) {
+        files[f] = dir.filePath(QString::fromLatin1(name) + QStringLiteral("-%1.db").arg(n));
+        if (QFile::exists(files[f]))
+            return;
+        std::printf("generating %s, %ld rows …\n", name, n);
+        std::fflush(stdout);
+        // Made under another name first, so a run stopped half way leaves no file to reuse.
+        const QString part = files[f] + QStringLiteral(".part");
+        QFile::remove(part);
+        maker(part.toStdString(), n);
+        QFile::rename(part, files[f]);
+    };
+    // The SQL text runs against the 10,000 orders.
+    auto sqlDatabases = [&] {
+        make(File::SmallOrders, "orders", 10000, makeOrderFile);
+        std::vector<std::pair<std::string, QString>> databases = {{"SQLite", files[File::SmallOrders]}};
+        if (!pg.empty())
+            databases.emplace_back("PostgreSQL", QString::fromStdString(pg));
+        return databases;
+    };
     if (sqlOnly) {
-        makeOrderFile(small.toStdString(), 10000);
         if (!pg.empty())
             makePgOrderTable(pg, 10000);
-        benchSqlText(argv[0], sqlDatabases, sqlMegabytes);
+        benchSqlText(argv[0], sqlDatabases(), sqlMegabytes);
         return 0;
     }
-    std::printf("generating %ld rows and 10000 rows …\n", rows);
-    std::fflush(stdout);
-    makeOrderFile(big.toStdString(), rows);
-    makeOrderFile(small.toStdString(), 10000);
-    if (!pg.empty())
+    const long wideRows = std::max(1L, rows / 10), longRows = std::max(1L, rows / 20);
+    if (needs(File::Orders))
+        make(File::Orders, "orders", rows, makeOrderFile);
+    if (needs(File::Orders) && (only.empty() || only == "plain"))
+        make(File::SmallOrders, "orders", 10000, makeOrderFile);
+    if (needs(File::Wide))
+        make(File::Wide, "wide", wideRows, makeWideFile);
+    if (needs(File::LongText))
+        make(File::LongText, "longtext", longRows, makeLongTextFile);
+    if (needs(File::Pg)) {
+        std::printf("generating 訂單 on PostgreSQL, %ld rows …\n", rows);
+        std::fflush(stdout);
         makePgOrderTable(pg, rows);
+        files[File::Pg] = QString::fromStdString(pg);
+    }
 
-    std::map<std::string, std::vector<Measurement>> results, smallResults;
+    // results[shape][path]
+    std::map<std::string, std::map<std::string, std::vector<Measurement>>> results;
+    std::map<std::string, std::vector<Measurement>> small;
     for (int round = 1; round <= rounds; ++round) {
-        for (const Path &path : kFilePaths) {
-            results[path.id].push_back(runChild(argv[0], path.id, big));
-            smallResults[path.id].push_back(runChild(argv[0], path.id, small));
+        for (const Shape *s : shapes) {
+            if (s->file == File::Pg) {
+                for (const Path &path : kPgPaths)
+                    results[s->id][path.id].push_back(runChild(argv[0], path.id, files[File::Pg], s->sql));
+                continue;
+            }
+            for (const Path &path : kFilePaths) {
+                results[s->id][path.id].push_back(runChild(argv[0], path.id, files[s->file], s->sql));
+                if (std::strcmp(s->id, "plain") == 0 && files.count(File::SmallOrders))
+                    small[path.id].push_back(runChild(argv[0], path.id, files[File::SmallOrders], s->sql));
+            }
         }
-        if (!pg.empty())
-            for (const Path &path : kPgPaths)
-                results[path.id].push_back(runChild(argv[0], path.id, QString::fromStdString(pg)));
         std::printf("round %d of %d done\n", round, rounds);
         std::fflush(stdout);
     }
 
-    auto series = [](const std::vector<Measurement> &ms, auto field) {
-        std::vector<double> v;
-        for (const Measurement &m : ms)
-            v.push_back(field(m));
-        return stat(v);
-    };
-    std::map<std::string, Stat> first, whole, peak, perRow, firstSmall;
-    std::vector<Path> paths(std::begin(kFilePaths), std::end(kFilePaths));
-    if (!pg.empty())
-        paths.insert(paths.end(), std::begin(kPgPaths), std::end(kPgPaths));
-    for (const Path &p : paths) {
-        const char *path = p.id;
-        const auto &ms = results[path];
-        first[path] = series(ms, [](const Measurement &m) { return m.firstScreenMs; });
-        whole[path] = series(ms, [](const Measurement &m) { return m.wholeResultMs; });
-        peak[path] = series(ms, [](const Measurement &m) { return m.peakRssKb / 1024.0; });
-        perRow[path] = series(ms, [](const Measurement &m) {
-            return m.rows ? double(m.peakRssKb - m.baseRssKb) * 1024.0 / double(m.rows) : 0.0;
-        });
-        firstSmall[path] = series(smallResults[path], [](const Measurement &m) { return m.firstScreenMs; });
-    }
-    const Stat gap = series(results["ours"], [](const Measurement &m) { return m.maxGapMs; });
+    std::printf("\n%d rounds, %d cores; median [min–max]\n", rounds, QThread::idealThreadCount());
+    std::vector<Goal> goals;
+    bool allInked = true;
+    for (const Shape *s : shapes) {
+        const bool isPg = s->file == File::Pg;
+        auto &byPath = results[s->id];
+        const long shapeRows = byPath["ours"].empty() ? 0 : byPath["ours"].front().rows;
+        std::printf("\n### %s: %s (%ld rows)\n\n", s->label, s->sql, shapeRows);
+        std::printf("| path | first screen ms | whole result ms | peak RSS MB | bytes per row | cells painted |\n");
+        std::printf("|---|---|---|---|---|---|\n");
+        std::map<std::string, Stat> first, whole, peak;
+        const Path *begin = isPg ? std::begin(kPgPaths) : std::begin(kFilePaths);
+        const Path *end = isPg ? std::end(kPgPaths) : std::end(kFilePaths);
+        for (const Path *path = begin; path != end; ++path) {
+            const auto &ms = byPath[path->id];
+            first[path->id] = series(ms, [](const Measurement &m) { return m.firstScreenMs; });
+            whole[path->id] = series(ms, [](const Measurement &m) { return m.wholeResultMs; });
+            peak[path->id] = series(ms, [](const Measurement &m) { return m.peakRssKb / 1024.0; });
+            const Stat perRow = series(ms, [](const Measurement &m) {
+                return m.rows ? double(m.peakRssKb - m.baseRssKb) * 1024.0 / double(m.rows) : 0.0;
+            });
+            // The engine loops keep nothing and paint nothing.
+            const bool keeps = std::strstr(path->id, "engine") == nullptr;
+            int inked = 0;
+            for (const Measurement &m : ms)
+                inked += m.inked;
+            if (keeps && inked < int(ms.size()))
+                allInked = false;
+            const std::string painted = keeps ? std::to_string(inked) + " of " + std::to_string(ms.size()) : "–";
+            std::printf("| %s | %s | %s | %s | %s | %s |\n", path->label, cell(first[path->id], 1).c_str(),
+                        cell(whole[path->id]).c_str(), cell(peak[path->id]).c_str(),
+                        keeps ? cell(perRow).c_str() : "–", painted.c_str());
+        }
+        const Stat gap = series(byPath["ours"], [](const Measurement &m) { return m.maxGapMs; });
+        std::printf("\nlongest event-loop pause while reading the rest (ours): %s ms\n", cell(gap, 1).c_str());
+        if (std::strcmp(s->id, "plain") == 0 && !small["ours"].empty())
+            for (const Path &path : kFilePaths)
+                std::printf("- first screen with 10,000 rows, %s: %s ms\n", path.label,
+                            cell(series(small[path.id], [](const Measurement &m) { return m.firstScreenMs; }), 1).c_str());
 
-    std::printf("\n%ld rows of 訂單, %d rounds, %d cores; median [min–max]\n\n", rows, rounds,
-                QThread::idealThreadCount());
-    std::printf("| path | first screen ms | first screen ms, 10,000 rows | whole result ms | peak RSS MB | bytes per row |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    for (const Path &path : paths) {
-        const char *p = path.id;
-        const std::string small10k = smallResults[p].empty() ? "–" : cell(firstSmall[p], 1);
-        // The engine loops keep nothing, so their bytes per row mean nothing.
-        const bool keeps = std::strstr(p, "engine") == nullptr;
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", path.label, cell(first[p], 1).c_str(), small10k.c_str(),
-                    cell(whole[p]).c_str(), cell(peak[p]).c_str(), keeps ? cell(perRow[p]).c_str() : "–");
+        const std::string shape = s->id;
+        if (isPg) {
+            const double w = ratio(whole["ours"].median, whole["pg-engine"].median);
+            const double f = ratio(first["ours"].median, first["pg-engine"].median);
+            goals.push_back({shape, "whole result ≤ 1.1 × libpq loop", w, w <= 1.1, "×"});
+            goals.push_back({shape, "first screen ≤ 1.2 × libpq's first 100 rows", f, f <= 1.2, "×"});
+            continue;
+        }
+        const bool sorted = shape == "sort";
+        const double f = sorted ? ratio(first["ours"].median, first["engine"].median)
+                                : ratio(first["ours"].median, first["qtmodel"].median);
+        goals.push_back({shape, sorted ? "first screen ≤ 1.05 × engine's first row" : "first screen ≤ 0.5 × Qt's model",
+                         f, f <= (sorted ? 1.05 : 0.5), "×"});
+        const double w = ratio(whole["ours"].median, whole["engine"].median);
+        goals.push_back({shape, "whole result (Ctrl+End, last row painted) ≤ 1.1 × engine", w, w <= 1.1, "×"});
+        const bool longText = shape == "longtext";
+        const double mem = ratio(peak["ours"].median, peak["qtmodel"].median);
+        goals.push_back({shape, longText ? "peak memory ≤ 0.8 × Qt's model" : "peak memory ≤ 0.5 × Qt's model", mem,
+                         mem <= (longText ? 0.8 : 0.5), "×"});
+        if (shape == "plain" && !small["ours"].empty()) {
+            const Stat firstSmall = series(small["ours"], [](const Measurement &m) { return m.firstScreenMs; });
+            const double grows = ratio(first["ours"].median, firstSmall.median);
+            goals.push_back({shape, "first screen ≤ 1.25 × at 10,000 rows", grows, grows <= 1.25, "×"});
+            goals.push_back({shape, "no event-loop pause over 20 ms", gap.max, gap.max <= 20, "ms"});
+        }
     }
-    const double wholeVsEngine = whole["ours"].median / whole["engine"].median;
-    const double wholeVsQt = whole["ours"].median / whole["qtmodel"].median;
-    const double firstVsQt = first["ours"].median / first["qtmodel"].median;
-    const double firstVsSmall = first["ours"].median / firstSmall["ours"].median;
-    const double memVsQt = peak["ours"].median / peak["qtmodel"].median;
-    std::printf("\nlongest event-loop pause while reading the rest (ours): %s ms\n\n", cell(gap, 1).c_str());
-    std::printf("| goal | measured | |\n|---|---|---|\n");
-    std::printf("| first screen, %ld rows ≤ 1.25 × 10,000 rows | %.2f × | %s |\n", rows, firstVsSmall,
-                verdict(firstVsSmall <= 1.25));
-    std::printf("| first screen ≤ Qt's model | %.2f × | %s |\n", firstVsQt, verdict(firstVsQt <= 1.0));
-    std::printf("| whole result ≤ 2 × engine | %.2f × | %s |\n", wholeVsEngine, verdict(wholeVsEngine <= 2.0));
-    std::printf("| whole result ≤ 0.6 × Qt's model | %.2f × | %s |\n", wholeVsQt, verdict(wholeVsQt <= 0.6));
-    std::printf("| peak memory ≤ 0.5 × Qt's model | %.2f × | %s |\n", memVsQt, verdict(memVsQt <= 0.5));
-    std::printf("| no event-loop pause over 50 ms | %.1f ms | %s |\n", gap.max, verdict(gap.max <= 50));
-    if (!pg.empty())
-        std::printf("\nPostgreSQL: whole result ours / libpq loop %.2f ×, first screen %.1f ms against %.1f ms\n",
-                    whole["pg-ours"].median / whole["pg-engine"].median, first["pg-ours"].median,
-                    first["pg-engine"].median);
+
+    std::printf("\n| shape | goal | measured | |\n|---|---|---|---|\n");
+    for (const Goal &g : goals)
+        std::printf("| %s | %s | %.2f %s | %s |\n", g.shape.c_str(), g.text.c_str(), g.measured, g.unit,
+                    verdict(g.met));
+    if (!allInked)
+        std::printf("\nWARNING: a first screen was measured without its cells painted; the figures above are void.\n");
     if (sqlMegabytes > 0)
-        benchSqlText(argv[0], sqlDatabases, sqlMegabytes);
-    return 0;
+        benchSqlText(argv[0], sqlDatabases(), sqlMegabytes);
+    return allInked ? 0 : 1;
 }

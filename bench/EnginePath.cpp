@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-Measurement runEngine(const std::string &path)
+Measurement runEngine(const std::string &path, const std::string &sql)
 {
     Measurement m;
     m.baseRssKb = rssKb("VmRSS");
@@ -16,7 +16,7 @@ Measurement runEngine(const std::string &path)
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "Select * From 訂單", -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
     const int columns = sqlite3_column_count(stmt);
     volatile long long sink = 0;

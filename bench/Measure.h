@@ -13,6 +13,7 @@ struct Measurement {
     long baseRssKb = 0; // before the query, for bytes per row
     long rows = 0;
     double maxGapMs = 0; // longest pause of the event loop while the rest was read
+    int inked = 0;       // 1 when the first screen's paint put the first row's text on the screen
 };
 
 std::string format(const Measurement &m);
@@ -20,21 +21,28 @@ Measurement parse(const std::string &line);
 
 long rssKb(const char *field); // "VmRSS" or "VmHWM" of this process
 
-// Calls back after each paint of a widget has finished.
+class QWidget;
+
+// Calls back after each paint of a scroll area's viewport has finished. The
+// paint goes on to the scroll area, whose filter paints the viewport.
 class PaintWatcher : public QObject {
 public:
-    PaintWatcher(QObject *target, std::function<void()> painted);
+    PaintWatcher(QWidget *target, std::function<void()> painted);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Whether the last paint left text on the first row: near-black pixels
+    // in the window's backing store, where the row is.
+    bool firstRowInked(int rowHeight) const;
 
 private:
-    QObject *target_;
+    QWidget *target_;
     std::function<void()> painted_;
     bool inside_ = false;
 };
 
-Measurement runEngine(const std::string &path);
-Measurement runQtModel(const std::string &path, int argc, char **argv);
-Measurement runOurs(const std::string &database, int argc, char **argv);
+Measurement runEngine(const std::string &path, const std::string &sql);
+Measurement runQtModel(const std::string &path, const std::string &sql, int argc, char **argv);
+Measurement runOurs(const std::string &database, const std::string &sql, int argc, char **argv);
 
 void makePgOrderTable(const std::string &conninfo, long rows);
-Measurement runPgEngine(const std::string &conninfo);
+// Its first screen is the time to the 100th row.
+Measurement runPgEngine(const std::string &conninfo, const std::string &sql);

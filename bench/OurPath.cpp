@@ -10,14 +10,14 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-Measurement runOurs(const std::string &path, int argc, char **argv)
+Measurement runOurs(const std::string &path, const std::string &sql, int argc, char **argv)
 {
     Application app(argc, argv);
     Measurement m;
     TForm1 form(QString::fromStdString(path));
     form.show();
     app.processEvents();
-    form.Memo1->setText(QStringLiteral("Select * From 訂單"));
+    form.Memo1->setText(QString::fromStdString(sql));
 
     QAbstractItemModel *grid = form.DBGrid1->model();
     enum { Waiting, FirstScreen, ToEnd, Done } stage = Waiting;
@@ -25,6 +25,7 @@ Measurement runOurs(const std::string &path, int argc, char **argv)
     PaintWatcher watcher(form.DBGrid1->viewport(), [&] {
         if (stage == FirstScreen && form.ADOQuery1 && grid->rowCount() > 1) {
             m.firstScreenMs = double(clock.nsecsElapsed()) / 1e6;
+            m.inked = watcher.firstRowInked(form.DBGrid1->rowHeight(0));
             stage = ToEnd;
         } else if (stage == ToEnd) {
             const QModelIndex current = form.DBGrid1->currentIndex();

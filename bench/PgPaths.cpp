@@ -51,19 +51,19 @@ void makePgOrderTable(const std::string &conninfo, long rows)
     PQfinish(conn);
 }
 
-Measurement runPgEngine(const std::string &conninfo)
+Measurement runPgEngine(const std::string &conninfo, const std::string &sql)
 {
     Measurement m;
     m.baseRssKb = rssKb("VmRSS");
     QElapsedTimer clock;
     clock.start();
     PGconn *conn = connect(conninfo);
-    if (!PQsendQuery(conn, "Select * From 訂單") || !PQsetSingleRowMode(conn))
+    if (!PQsendQuery(conn, sql.c_str()) || !PQsetSingleRowMode(conn))
         throw std::runtime_error(PQerrorMessage(conn));
     volatile long long sink = 0;
     while (PGresult *r = PQgetResult(conn)) {
         if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-            if (m.rows == 0)
+            if (m.rows == 99)
                 m.firstScreenMs = double(clock.nsecsElapsed()) / 1e6;
             for (int c = 0; c < PQnfields(r); ++c)
                 sink = sink + PQgetlength(r, 0, c) + (PQgetisnull(r, 0, c) ? 0 : *PQgetvalue(r, 0, c));

@@ -7,7 +7,7 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 
-Measurement runQtModel(const std::string &path, int argc, char **argv)
+Measurement runQtModel(const std::string &path, const std::string &sql, int argc, char **argv)
 {
     QApplication app(argc, argv);
     Measurement m;
@@ -27,11 +27,12 @@ Measurement runQtModel(const std::string &path, int argc, char **argv)
         if (!painted && model.rowCount() > 0) {
             painted = true;
             m.firstScreenMs = double(clock.nsecsElapsed()) / 1e6;
+            m.inked = watcher.firstRowInked(view.rowHeight(0));
         }
     });
     m.baseRssKb = rssKb("VmRSS");
     clock.start();
-    model.setQuery(QStringLiteral("Select * From 訂單"), db);
+    model.setQuery(QString::fromStdString(sql), db);
     while (!painted)
         app.processEvents();
     while (model.canFetchMore())

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <cstring>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace data {
 
@@ -14,6 +17,7 @@ namespace {
 // large ones for a million rows.
 constexpr std::size_t kLargestBlockSize = 8 << 20;
 constexpr std::size_t kMaxVarint = 10;
+[[maybe_unused]] constexpr std::size_t kHugePage = 2 << 20;
 
 std::uint64_t getVarint(const std::uint8_t *&p)
 {
@@ -30,6 +34,42 @@ std::uint64_t getVarint(const std::uint8_t *&p)
 // Zigzag keeps small negative integers short too.
 std::uint64_t zigzag(std::int64_t v) { return (std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63); }
 std::int64_t unzigzag(std::uint64_t v) { return std::int64_t(v >> 1) ^ -std::int64_t(v & 1); }
+
+void skipCell(const std::uint8_t *&p)
+{
+    switch (static_cast<ValueType>(*p++)) {
+    case ValueType::Null:
+        break;
+    case ValueType::Integer:
+        while (*p++ & 0x80) {
+        }
+        break;
+    case ValueType::Real:
+        p += sizeof(double);
+        break;
+    case ValueType::Text:
+    case ValueType::Blob: {
+        const auto n = static_cast<std::size_t>(getVarint(p));
+        p += n;
+        break;
+    }
+    }
+}
+
+using Offset = std::uint32_t;
+
+// Free functions, not members: in position-independent code the compiler
+// inlines these only when nothing can interpose them.
+void putTag(ValueType type, std::uint8_t *&p) { *p++ = std::uint8_t(type); }
+
+void putVarint(std::uint64_t v, std::uint8_t *&p)
+{
+    while (v >= 0x80) {
+        *p++ = static_cast<std::uint8_t>(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = static_cast<std::uint8_t>(v);
+}
 
 CellView readCell(const std::uint8_t *&p)
 {
@@ -71,17 +111,32 @@ Value CellView::toValue() const
 }
 
 RowStore::RowStore(std::size_t columnCount)
-    : columnCount_(columnCount)
+    : columnCount_(columnCount),
+      indexBytes_(columnCount > kIndexStride ? (columnCount - 1) / kIndexStride * sizeof(Offset) : 0)
 {
+}
+
+const std::uint8_t *RowStore::cellStart(std::size_t row, std::size_t column) const
+{
+    const std::uint8_t *const start = rows_[row];
+    const std::uint8_t *p = start + indexBytes_;
+    const std::size_t slot = column / kIndexStride;
+    if (slot > 0 && indexBytes_) {
+        Offset offset;
+        std::memcpy(&offset, start + (slot - 1) * sizeof offset, sizeof offset);
+        p = start + offset;
+        column -= slot * kIndexStride;
+    }
+    for (std::size_t i = 0; i < column; ++i)
+        skipCell(p);
+    return p;
 }
 
 CellView RowStore::cell(std::size_t row, std::size_t column) const
 {
     if (row >= rows_.size() || column >= columnCount_)
         return {};
-    const std::uint8_t *p = rows_[row];
-    for (std::size_t i = 0; i < column; ++i)
-        readCell(p);
+    const std::uint8_t *p = cellStart(row, column);
     return readCell(p);
 }
 
@@ -91,7 +146,7 @@ std::vector<Value> RowStore::row(std::size_t row) const
     if (row >= rows_.size())
         return values;
     values.reserve(columnCount_);
-    const std::uint8_t *p = rows_[row];
+    const std::uint8_t *p = rows_[row] + indexBytes_;
     for (std::size_t i = 0; i < columnCount_; ++i)
         values.push_back(readCell(p).toValue());
     return values;
@@ -99,9 +154,21 @@ std::vector<Value> RowStore::row(std::size_t row) const
 
 void RowStore::FreeBlock::operator()(std::uint8_t *p) const { std::free(p); }
 
-RowStore::Block RowStore::allocateBlock(std::size_t size)
+// Large blocks are whole huge pages where the system offers them: filling
+// hundreds of megabytes of long texts then takes a page fault per 2 MB, not
+// per 4 KB.
+RowStore::Block RowStore::allocateBlock(std::size_t &size)
 {
-    void *p = std::malloc(size);
+    void *p = nullptr;
+#ifdef MADV_HUGEPAGE
+    if (size >= kHugePage) {
+        size = (size + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, size);
+        if (p)
+            madvise(p, size, MADV_HUGEPAGE);
+    } else
+#endif
+        p = std::malloc(size);
     if (!p)
         throw std::bad_alloc();
     return Block(static_cast<std::uint8_t *>(p));
@@ -112,7 +179,7 @@ RowStore::Block RowStore::allocateBlock(std::size_t size)
 std::uint8_t *RowStore::growBlock(std::size_t n)
 {
     const std::size_t partial = blockUsed_ - rowStart_;
-    const std::size_t size = std::max(nextBlockSize_, partial + n);
+    std::size_t size = std::max(nextBlockSize_, partial + n);
     nextBlockSize_ = std::min(nextBlockSize_ * 2, kLargestBlockSize);
     Block block = allocateBlock(size);
     if (partial)
@@ -125,19 +192,28 @@ std::uint8_t *RowStore::growBlock(std::size_t n)
     return blocks_.back().get() + blockUsed_;
 }
 
-void RowStore::putTag(ValueType type, std::uint8_t *&p) { *p++ = std::uint8_t(type); }
-
-void RowStore::putVarint(std::uint64_t v, std::uint8_t *&p)
+// A row's first cell makes room for its offsets; every kIndexStride-th cell
+// puts its own there. Offsets count from the row's start, so they hold when
+// the row moves to a new block.
+void RowStore::indexCell()
 {
-    while (v >= 0x80) {
-        *p++ = static_cast<std::uint8_t>(v | 0x80);
-        v >>= 7;
+    if (cellsInRow_ == 0) {
+        reserve(indexBytes_);
+        blockUsed_ += indexBytes_;
+        return;
     }
-    *p++ = static_cast<std::uint8_t>(v);
+    if (cellsInRow_ >= columnCount_)
+        return;
+    const std::size_t offset = blockUsed_ - rowStart_;
+    if (offset > std::numeric_limits<Offset>::max())
+        throw std::length_error("RowStore: a row over 4 GB");
+    const Offset o = Offset(offset);
+    std::memcpy(blocks_.back().get() + rowStart_ + (cellsInRow_ / kIndexStride - 1) * sizeof o, &o, sizeof o);
 }
 
 void RowStore::addNull()
 {
+    beginCell();
     std::uint8_t *p = reserve(1);
     putTag(ValueType::Null, p);
     blockUsed_ += 1;
@@ -145,6 +221,7 @@ void RowStore::addNull()
 
 void RowStore::addInteger(std::int64_t v)
 {
+    beginCell();
     std::uint8_t *const start = reserve(1 + kMaxVarint);
     std::uint8_t *p = start;
     putTag(ValueType::Integer, p);
@@ -154,6 +231,7 @@ void RowStore::addInteger(std::int64_t v)
 
 void RowStore::addReal(double v)
 {
+    beginCell();
     std::uint8_t *p = reserve(1 + sizeof v);
     putTag(ValueType::Real, p);
     std::memcpy(p, &v, sizeof v);
@@ -162,6 +240,7 @@ void RowStore::addReal(double v)
 
 void RowStore::addBytes(ValueType type, std::string_view bytes)
 {
+    beginCell();
     std::uint8_t *const start = reserve(1 + kMaxVarint + bytes.size());
     std::uint8_t *p = start;
     putTag(type, p);
@@ -192,6 +271,7 @@ const std::uint8_t *RowStore::commit()
         reserve(0);
     const std::uint8_t *row = blocks_.back().get() + rowStart_;
     rowStart_ = blockUsed_;
+    cellsInRow_ = 0;
     return row;
 }
 

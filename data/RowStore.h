@@ -23,10 +23,14 @@ struct CellView {
 // Rows of a result packed as typed cells in large blocks: a type tag, then a
 // varint (integers, lengths) or 8 raw bytes (reals), then text or blob bytes.
 // A million rows cost their bytes plus one pointer each; nothing per cell.
+// A row of more than kIndexStride columns starts with the offsets of every
+// kIndexStride-th cell, so that reaching a column walks a few cells at most.
 // Rows never move once written, so a changed row is written anew and its
 // pointer swapped; the old bytes are simply left behind.
 class RowStore {
 public:
+    static constexpr std::size_t kIndexStride = 8;
+
     explicit RowStore(std::size_t columnCount = 0);
     RowStore(const RowStore &) = delete;
     RowStore &operator=(const RowStore &) = delete;
@@ -53,9 +57,16 @@ public:
     // over so.
     void adopt(RowStore &&batch);
 
-    // Bytes held in blocks and row pointers, for the benchmark's figures.
-
 private:
+    // Called before each cell; rows with an index note where cells start.
+    void beginCell()
+    {
+        if (indexBytes_ && cellsInRow_ % kIndexStride == 0)
+            indexCell();
+        ++cellsInRow_;
+    }
+    void indexCell();
+    const std::uint8_t *cellStart(std::size_t row, std::size_t column) const;
     void addValue(const Value &v);
     void addBytes(ValueType type, std::string_view bytes);
     // Room for n more bytes of the row being built.
@@ -66,16 +77,16 @@ private:
         return growBlock(n);
     }
     std::uint8_t *growBlock(std::size_t n);
-    static void putTag(ValueType type, std::uint8_t *&p);
-    static void putVarint(std::uint64_t v, std::uint8_t *&p);
     const std::uint8_t *commit(); // ends the row being built, gives where it starts
 
     std::size_t columnCount_;
+    std::size_t indexBytes_;      // the offsets at the start of each row
+    std::size_t cellsInRow_ = 0;  // cells added to the row being built
     struct FreeBlock {
         void operator()(std::uint8_t *p) const;
     };
     using Block = std::unique_ptr<std::uint8_t, FreeBlock>;
-    static Block allocateBlock(std::size_t size);
+    static Block allocateBlock(std::size_t &size); // may round size up
 
     std::vector<Block> blocks_;
     std::size_t nextBlockSize_ = 64 << 10;

@@ -3,6 +3,7 @@
 #include "data/DataSource.h"
 #include "data/Messages.h"
 #include "data/RowEditor.h"
+#include "ui/CellText.h"
 #include "ui/GridModel.h"
 #include "ui/RecordIndicator.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -151,9 +153,11 @@ public:
     }
 
     // NULL is drawn apart from the empty text, muted; its text stays empty.
+    // A long text is painted as far as it can show.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        option->text = shownPart(option->text, option->rect.width());
         if (!index.data(data::DataSource::IsNullRole).toBool())
             return;
         option->features |= QStyleOptionViewItem::HasDisplay;
@@ -220,6 +224,7 @@ DBGrid::DBGrid(QWidget *parent)
     indicator_->setDefaultSectionSize(rowHeight);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::columnResized);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGrid::columnMoved);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DBGrid::sizeShownColumns);
     // A row selected by the record indicator is for the keys: Ctrl+C copies it.
     connect(indicator_, &QHeaderView::sectionPressed, this, [this] { setFocus(Qt::MouseFocusReason); });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusMoved);

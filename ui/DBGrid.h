@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <vector>
 
 namespace data {
 class DataSource;
@@ -80,6 +81,7 @@ protected:
     void keyboardSearch(const QString &) override {} // typing edits; it never jumps to another row
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void updateGeometries() override;
 
 private:
     class Selection;
@@ -129,6 +131,8 @@ private:
     void keepCurrent(int row, int column);
     int visibleColumnNear(int column) const;
     int defaultWidth(int column) const;
+    int titleWidth(int column) const;
+    void sizeShownColumns();
     void columnResized(int column, int oldSize, int newSize);
     void columnMoved(int logical, int oldVisual, int newVisual);
 
@@ -138,6 +142,9 @@ private:
     std::function<void(const QString &)> reportError_;
     // The grid itself sizes or moves columns: not the user's drag.
     bool sizingColumns_ = false;
+    // Columns out of sight keep their title's width until they show: the
+    // width from their rows is measured then (DBGridColumns.cpp).
+    std::vector<bool> widthFromTitle_;
     // The layout is being changed: the current record stays (a new result
     // starts on its first record instead).
     bool changingLayout_ = false;

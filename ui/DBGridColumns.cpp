@@ -2,6 +2,7 @@
 // build, applied to the view's sections (widths, hidden columns, order).
 #include "ui/DBGrid.h"
 
+#include "ui/CellText.h"
 #include "ui/GridModel.h"
 
 #include <QHeaderView>
@@ -99,9 +100,56 @@ void DBGrid::applyColumn(int column)
     const GridColumn *definition = column < layout.size() ? &layout.at(column) : nullptr;
     const QScopedValueRollback<bool> sizing(sizingColumns_, true);
     const int dragged = definition ? definition->draggedWidth : -1;
-    // A hidden section keeps the width for when it shows again.
-    setColumnWidth(column, dragged >= 0 ? dragged : defaultWidth(column));
-    setColumnHidden(column, definition && !definition->visible);
+    const bool hidden = definition && !definition->visible;
+    widthFromTitle_.resize(std::size_t(model_->columnCount()), false);
+    // Measuring rows costs text shaping for each cell: only the columns in
+    // sight are measured now. A hidden section keeps the width for when it
+    // shows again.
+    const bool outOfSight = hidden || columnViewportPosition(column) >= viewport()->width();
+    widthFromTitle_[std::size_t(column)] = dragged < 0 && outOfSight;
+    setColumnWidth(column, dragged >= 0 ? dragged : outOfSight ? titleWidth(column) : defaultWidth(column));
+    setColumnHidden(column, hidden);
+}
+
+// The columns that have come into sight get their width from their rows.
+// Wider columns may push the current cell out of sight again: it is brought
+// back, and the columns that this shows are sized in turn.
+void DBGrid::sizeShownColumns()
+{
+    if (!model_ || sizingColumns_)
+        return;
+    const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+    const QHeaderView *header = horizontalHeader();
+    const QModelIndex current = currentIndex();
+    const bool currentInSight = current.isValid() && viewport()->rect().contains(visualRect(current));
+    for (bool sized = true; sized;) {
+        sized = false;
+        const int right = viewport()->width();
+        for (int v = 0; v < header->count(); ++v) {
+            const int c = header->logicalIndex(v);
+            if (std::size_t(c) >= widthFromTitle_.size() || !widthFromTitle_[std::size_t(c)] || isColumnHidden(c))
+                continue;
+            const int x = columnViewportPosition(c);
+            if (x >= right)
+                break;
+            if (x + columnWidth(c) <= 0)
+                continue;
+            widthFromTitle_[std::size_t(c)] = false;
+            setColumnWidth(c, defaultWidth(c));
+            sized = true;
+        }
+        if (!sized)
+            break;
+        QTableView::updateGeometries(); // the scroll bar's range for the new widths
+        if (currentInSight && !viewport()->rect().contains(visualRect(current)))
+            scrollTo(current);
+    }
+}
+
+void DBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    sizeShownColumns();
 }
 
 void DBGrid::keepCurrent(int row, int column)
@@ -146,17 +194,30 @@ int DBGrid::defaultWidth(int column) const
         return kBlankColumnWidth;
     // The title and the first screen of rows only: a width from every row
     // would read every row.
-    const QFontMetrics titleMetrics(horizontalHeader()->font());
-    int width = titleMetrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
+    int width = titleWidth(column) - kCellPadding;
     const int firstScreen = qMin(model_->rowCount(), viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1);
+    // A long text is measured only as far as it could show.
     for (int row = 0; row < firstScreen; ++row)
-        width = qMax(width, fontMetrics().horizontalAdvance(model_->index(row, column).data().toString()));
+        width = qMax(width, singleLineWidth(fontMetrics(), shownPart(model_->index(row, column).data().toString(), kMaxDefaultWidth)));
+    return qMin(width + kCellPadding, kMaxDefaultWidth);
+}
+
+int DBGrid::titleWidth(int column) const
+{
+    const QFontMetrics titleMetrics(horizontalHeader()->font());
+    const int width = singleLineWidth(titleMetrics, model_->headerData(column, Qt::Horizontal).toString());
     return qMin(width + kCellPadding, kMaxDefaultWidth);
 }
 
 void DBGrid::columnResized(int column, int, int newSize)
 {
-    if (sizingColumns_ || !model_ || column >= model_->layout().size())
+    if (sizingColumns_ || !model_)
+        return;
+    if (std::size_t(column) < widthFromTitle_.size())
+        widthFromTitle_[std::size_t(column)] = false;
+    // A wider column may push others out of sight, a narrower one bring them in.
+    sizeShownColumns();
+    if (column >= model_->layout().size())
         return;
     // Kept in the layout so that a later query keeps the user's width.
     model_->setDraggedWidth(column, newSize);

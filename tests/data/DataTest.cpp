@@ -33,6 +33,8 @@ private slots:
     void uniqueNames_data();
     void uniqueNames();
     void rowStoreKeepsEveryType();
+    void rowStoreReachesEveryColumn_data();
+    void rowStoreReachesEveryColumn();
     void openReadsFieldsAndRows_data() { addEngineRows(); }
     void openReadsFieldsAndRows();
     void rejectedStatements_data();
@@ -88,6 +90,60 @@ void DataTest::rowStoreKeepsEveryType()
     QCOMPARE(store.rowCount(), std::size_t(2));
     QVERIFY(store.row(0) == b && store.row(1) == b);
     QVERIFY(store.cell(5, 0).type == ValueType::Null); // out of range reads as nothing
+}
+
+void DataTest::rowStoreReachesEveryColumn_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("textBytes");
+    QTest::newRow("one column") << 1 << 3;
+    QTest::newRow("as many as the index stride") << int(RowStore::kIndexStride) << 3;
+    QTest::newRow("one past the stride") << int(RowStore::kIndexStride) + 1 << 3;
+    QTest::newRow("wide") << 200 << 5;
+    // Rows of long texts cross block boundaries, moving while being built.
+    QTest::newRow("wide, long texts") << 41 << 40000;
+}
+
+// Rows built cell by cell, as a cursor does, and by the editor's whole rows.
+void DataTest::rowStoreReachesEveryColumn()
+{
+    QFETCH(int, columns);
+    QFETCH(int, textBytes);
+    const auto value = [&](int row, int column) {
+        switch ((row + column) % 4) {
+        case 0: return Value::fromInteger(std::int64_t(row) * 1000003 - column);
+        case 1: return Value::fromReal(row + column / 8.0);
+        case 2: return Value::fromText(std::to_string(row) + ":" + std::to_string(column) + std::string(std::size_t(textBytes), '\xe6'));
+        default: return Value::null();
+        }
+    };
+    RowStore store{std::size_t(columns)};
+    constexpr int kRows = 60;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const Value v = value(r, c);
+            switch (v.type) {
+            case ValueType::Integer: store.addInteger(v.integer); break;
+            case ValueType::Real: store.addReal(v.real); break;
+            case ValueType::Text: store.addText(v.bytes); break;
+            default: store.addNull(); break;
+            }
+        }
+        store.finishRow();
+    }
+    std::vector<Value> replaced;
+    for (int c = 0; c < columns; ++c)
+        replaced.push_back(value(kRows, c));
+    store.replaceRow(1, replaced);
+    for (int r = 0; r < kRows; ++r) {
+        std::vector<Value> expected;
+        for (int c = 0; c < columns; ++c) {
+            expected.push_back(value(r == 1 ? kRows : r, c));
+            QVERIFY2(store.cell(std::size_t(r), std::size_t(c)).toValue() == expected.back(),
+                     qPrintable(QString("row %1, column %2").arg(r).arg(c)));
+        }
+        QVERIFY(store.row(std::size_t(r)) == expected);
+    }
 }
 
 void DataTest::openReadsFieldsAndRows()

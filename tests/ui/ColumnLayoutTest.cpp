@@ -137,6 +137,7 @@ private slots:
     void userChangesSelection();
     void sameSelectionRaisesNothingAndSpaceTicks_data() { addEngineRows(); }
     void sameSelectionRaisesNothingAndSpaceTicks();
+    void columnsOutOfSightAreSizedWhenShown();
 };
 
 void ColumnLayoutTest::layoutFollowsList_data()
@@ -468,6 +469,31 @@ void ColumnLayoutTest::sameSelectionRaisesNothingAndSpaceTicks()
     QCOMPARE(clicks.count(), 3);
 }
 
+// Columns beyond the right edge are measured once they come into sight:
+// alike columns end up alike, wherever they stood when the result came.
+void ColumnLayoutTest::columnsOutOfSightAreSizedWhenShown()
+{
+    std::string create = "CREATE TABLE 寬 (", insert = "INSERT INTO 寬 VALUES (";
+    for (int c = 10; c < 50; ++c) {
+        create += std::string(c > 10 ? ", " : "") + "c" + std::to_string(c) + " TEXT";
+        insert += std::string(c > 10 ? ", " : "") + "'WWWWWWWWWWWWWWWWWWWW'";
+    }
+    TestDatabase db(create + ");\n" + insert + ");\n");
+    Window w(db.name());
+    w.run("Select * From 寬");
+    const int width = w.grid()->columnWidth(0);
+    QVERIFY(width > w.header()->fontMetrics().horizontalAdvance("c10") + 8);
+    w.grid()->setFocus();
+    for (int c = 1; c < w.header()->count(); ++c) {
+        QTest::keyClick(w.grid(), Qt::Key_Right);
+        const QModelIndex current = w.grid()->currentIndex();
+        QCOMPARE(current.column(), c);
+        QCOMPARE(w.grid()->columnWidth(c), width);
+        const QRect r = w.grid()->visualRect(current);
+        QVERIFY2(w.grid()->viewport()->rect().contains(r), qPrintable(QString("column %1 at %2+%3 of %4").arg(c).arg(r.x()).arg(r.width()).arg(w.grid()->viewport()->width())));
+    }
+}
+
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
@@ -476,3 +502,4 @@ int main(int argc, char **argv)
 }
 
 #include "ColumnLayoutTest.moc"
+

@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+// The part of a cell's text that a single-line cell of the given width can
+// show: its first line, and no more characters than could fit. A long text
+// is then shaped for what shows, not for its whole length, each time the
+// cell is painted or measured. Editing and copying still get the whole value.
+QString shownPart(const QString &text, int width);
+
+class QFontMetrics;
+
+// The width of a line of text for a column's default width. Text of simple
+// scripts (Latin, CJK, …) is summed from each character's advance, which
+// needs no shaping; any other text is shaped.
+int singleLineWidth(const QFontMetrics &metrics, const QString &text);
