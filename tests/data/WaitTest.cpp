@@ -3,6 +3,7 @@
 // lock another connection holds is waited for.
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
+#include "tests/support/SlowStatements.h"
 #include "tests/support/QuerySession.h"
 
 #include <QElapsedTimer>
@@ -14,21 +15,6 @@ using Engine = TestDatabase::Engine;
 using RowState = RowEditor::RowState;
 
 namespace {
-
-// Runs for seconds, giving one row at the end.
-QString slowCount(Engine engine)
-{
-    return engine == Engine::Sqlite
-               ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 300000000) Select count(*) From c"
-               : "Select pg_sleep(8)";
-}
-
-QString slowUpdate(Engine engine)
-{
-    return engine == Engine::Sqlite
-               ? "Update 訂單 Set 數量 = 數量 + (With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 300000000) Select count(*) From c)"
-               : "Update 訂單 Set 數量 = 數量 + (Select count(*) From pg_sleep(8))";
-}
 
 // Rows without end, quickly.
 QString endlessRows(Engine engine)

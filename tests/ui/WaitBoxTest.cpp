@@ -7,6 +7,7 @@
 #include "data/Query.h"
 #include "data/RowEditor.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/SlowStatements.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
 #include "ui/CheckListBox.h"
@@ -27,20 +28,6 @@
 using Engine = TestDatabase::Engine;
 
 namespace {
-
-QString slowCount(Engine engine)
-{
-    return engine == Engine::Sqlite
-               ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 300000000) Select count(*) From c"
-               : "Select pg_sleep(8)";
-}
-
-QString slowUpdate(Engine engine)
-{
-    return engine == Engine::Sqlite
-               ? "Update 訂單 Set 數量 = 數量 + (With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 300000000) Select count(*) From c)"
-               : "Update 訂單 Set 數量 = 數量 + (Select count(*) From pg_sleep(8))";
-}
 
 // Counts the paint events a widget gets.
 struct PaintCounter : QObject {
