@@ -34,15 +34,9 @@ BitBtn::BitBtn(const QString &caption, QWidget *parent)
 
 void BitBtn::setGlyph(const QImage &pictures)
 {
-    m_glyph = pictures;
     m_upPicture = glyphPicture(pictures, 0);
     m_disabledPicture = glyphPicture(pictures, 1);
     update();
-}
-
-int BitBtn::pictureCount() const
-{
-    return m_glyph.height() > 0 ? m_glyph.width() / m_glyph.height() : 0;
 }
 
 void BitBtn::paintEvent(QPaintEvent *)

@@ -19,14 +19,11 @@ public:
 
     // The pictures side by side; their number is width / height.
     void setGlyph(const QImage &pictures);
-    QImage glyph() const { return m_glyph; }
-    int pictureCount() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage m_glyph;
     QPixmap m_upPicture;
     QPixmap m_disabledPicture;
 };
