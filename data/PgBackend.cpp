@@ -52,9 +52,23 @@ template <class Sink> void decodeCell(const PGresult *r, int row, int column, Va
         return;
     }
     const char *text = PQgetvalue(r, row, column);
+    const char *const end = text + PQgetlength(r, row, column);
     switch (type) {
-    case ValueType::Integer: sink.addInteger(std::strtoll(text, nullptr, 10)); break;
-    case ValueType::Real: sink.addReal(std::strtod(text, nullptr)); break;
+    case ValueType::Integer: {
+        std::int64_t v = 0;
+        if (std::from_chars(text, end, v).ec != std::errc())
+            v = std::strtoll(text, nullptr, 10);
+        sink.addInteger(v);
+        break;
+    }
+    case ValueType::Real: {
+        // from_chars takes no leading '+'; strtod stays for what it refuses.
+        double v = 0;
+        if (std::from_chars(text, end, v).ec != std::errc())
+            v = std::strtod(text, nullptr);
+        sink.addReal(v);
+        break;
+    }
     case ValueType::Blob: {
         size_t length = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
@@ -62,7 +76,7 @@ template <class Sink> void decodeCell(const PGresult *r, int row, int column, Va
         PQfreemem(bytes);
         break;
     }
-    default: sink.addText(std::string_view(text, std::size_t(PQgetlength(r, row, column)))); break;
+    default: sink.addText(std::string_view(text, std::size_t(end - text))); break;
     }
 }
 

@@ -5,11 +5,17 @@
 #include "data/Messages.h"
 #include "data/FieldNames.h"
 
+#include <algorithm>
+
 namespace data {
 
 namespace {
-// Enough rows for the first screen of a maximised grid.
-constexpr std::size_t kFirstBatch = 256;
+// The first read stops at so many rows, or sooner, once it has a screenful,
+// at so many bytes: wide or long rows the screen does not show cost the
+// first screen their reading.
+constexpr std::size_t kFirstBatchRows = 256;
+constexpr std::size_t kFirstBatchBytes = 64 << 10;
+constexpr std::size_t kFirstBatchStep = 16;
 } // namespace
 
 Query::Query(Connection *connection, QObject *parent)
@@ -69,7 +75,11 @@ void Query::open()
         if (!execution.cursor)
             throw NoRowSetError(execution.rowsAffected);
         firstRows = std::make_unique<RowStore>(execution.cursor->columns().size());
-        execution.cursor->fetch(*firstRows, kFirstBatch);
+        Cursor &cursor = *execution.cursor;
+        cursor.fetch(*firstRows, std::min(firstScreenRows_, kFirstBatchRows));
+        while (firstRows->rowCount() < kFirstBatchRows && firstRows->byteCount() < kFirstBatchBytes &&
+               !cursor.atEnd())
+            cursor.fetch(*firstRows, kFirstBatchStep);
     });
     std::vector<std::string> names;
     for (const ColumnInfo &c : execution.cursor->columns())

@@ -30,6 +30,9 @@ public:
     // the caller posts or cancels it first.
     void close();
     bool isOpen() const { return result_ != nullptr; }
+    // Rows the first read brings at the least: a screenful of the largest
+    // grid that shows the result. Short rows bring more.
+    void setFirstScreenRows(std::size_t rows) { firstScreenRows_ = rows; }
 
     int fieldCount() const { return result_ ? result_->fieldCount() : 0; }
     QString fieldName(int index) const;
@@ -50,6 +53,7 @@ private:
     Connection *connection_;
     QStringList sql_;
     QString commandText_;
+    std::size_t firstScreenRows_ = 64;
     std::unique_ptr<Result> result_;
 };
 

@@ -37,6 +37,8 @@ public:
 
     std::size_t columnCount() const { return columnCount_; }
     std::size_t rowCount() const { return rows_.size(); }
+    // Bytes taken so far: the blocks, less the unused end of the last one.
+    std::size_t byteCount() const { return blockBytes_ - blockSize_ + blockUsed_; }
     CellView cell(std::size_t row, std::size_t column) const;
     std::vector<Value> row(std::size_t row) const;
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
@@ -233,6 +234,13 @@ DBGrid::DBGrid(QWidget *parent)
 data::RowEditor *DBGrid::editor() const { return model_ ? model_->source()->editor() : nullptr; }
 
 bool DBGrid::hasRows() const { return model_ && model_->rowCount() > 0; }
+
+int DBGrid::rowsOnScreen() const
+{
+    const QScreen *shownOn = screen();
+    const int height = shownOn ? shownOn->availableGeometry().height() : 2160;
+    return height / qMax(1, verticalHeader()->defaultSectionSize()) + 1;
+}
 
 bool DBGrid::showsPlaceholderRow() const { return !hasRows(); }
 

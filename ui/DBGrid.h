@@ -48,6 +48,8 @@ public:
     bool postEditing();
     // True while the result has no rows and the grid draws its empty row.
     bool showsPlaceholderRow() const;
+    // Rows the grid shows when it fills its screen's height.
+    int rowsOnScreen() const;
 
     // The column definitions (DBGridColumns.cpp). Clearing them gives the
     // default layout back.

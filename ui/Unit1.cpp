@@ -150,6 +150,7 @@ void TForm1::Button1Click()
     }
     try {
         ADOQuery1->addSql(text);
+        ADOQuery1->setFirstScreenRows(std::size_t(DBGrid1->rowsOnScreen()));
         ADOQuery1->open();
     } catch (const data::CancelledError &e) {
         // The user chose it: a query simply stays closed; a statement that

@@ -46,6 +46,8 @@ private slots:
     void columnOrigins();
     void largeResultIsReadAsNeeded_data() { addEngineRows(); }
     void largeResultIsReadAsNeeded();
+    void firstReadOfLongRowsIsAScreenful_data() { addEngineRows(); }
+    void firstReadOfLongRowsIsAScreenful();
     void walReadDoesNotBlockWritersAndStaysStable();
     void rollbackJournalReadIsFinishedInSlices();
 };
@@ -283,6 +285,26 @@ void DataTest::largeResultIsReadAsNeeded()
         s.source.fetchMore();
     QCOMPARE(s.source.rowCount(), 10000);
     QCOMPARE(s.source.index(9999, 2).data().toString(), QString("第10000筆"));
+}
+
+void DataTest::firstReadOfLongRowsIsAScreenful()
+{
+    TEST_ENGINE();
+    const std::string text(2000, 'x');
+    TestDatabase db(engine, "CREATE TABLE 長表 (id INTEGER PRIMARY KEY, t TEXT);"
+                            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1000) "
+                            "INSERT INTO 長表 SELECT i, '" + text + "' FROM s;");
+    QuerySession s(db);
+    s.query.setFirstScreenRows(40);
+    s.run("Select * From 長表");
+    QCOMPARE(s.source.rowCount(), 40);
+    QCOMPARE(s.cell(39, 1).size(), 2000);
+    // Short rows come more than a screenful at once.
+    s.run("Select id From 長表");
+    QVERIFY2(s.source.rowCount() > 40, qPrintable(QString::number(s.source.rowCount())));
+    while (s.source.canFetchMore())
+        s.source.fetchMore();
+    QCOMPARE(s.source.rowCount(), 1000);
 }
 
 void DataTest::walReadDoesNotBlockWritersAndStaysStable()
