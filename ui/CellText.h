@@ -7,6 +7,9 @@
 // cell is painted or measured. Editing and copying still get the whole value.
 QString shownPart(const QString &text, int width);
 
+// What a NULL cell shows, in italics, apart from the empty text.
+inline constexpr char16_t kNullText[] = u"(NULL)";
+
 class QFontMetrics;
 
 // The width of a line of text for a column's default width. Text of simple

@@ -162,7 +162,7 @@ public:
         if (!index.data(data::DataSource::IsNullRole).toBool())
             return;
         option->features |= QStyleOptionViewItem::HasDisplay;
-        option->text = QStringLiteral("(NULL)");
+        option->text = QString::fromUtf16(kNullText);
         option->font.setItalic(true);
         option->palette.setColor(QPalette::Text, option->palette.color(QPalette::PlaceholderText));
     }

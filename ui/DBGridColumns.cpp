@@ -3,6 +3,7 @@
 #include "ui/DBGrid.h"
 
 #include "ui/CellText.h"
+#include "data/DataSource.h"
 #include "ui/GridModel.h"
 
 #include <QHeaderView>
@@ -196,9 +197,16 @@ int DBGrid::defaultWidth(int column) const
     // would read every row.
     int width = titleWidth(column) - kCellPadding;
     const int firstScreen = qMin(model_->rowCount(), viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1);
-    // A long text is measured only as far as it could show.
-    for (int row = 0; row < firstScreen; ++row)
-        width = qMax(width, singleLineWidth(fontMetrics(), shownPart(model_->index(row, column).data().toString(), kMaxDefaultWidth)));
+    // A long text is measured only as far as it could show; a NULL as it shows.
+    QFont nullFont = font();
+    nullFont.setItalic(true);
+    const int nullWidth = QFontMetrics(nullFont).horizontalAdvance(QString::fromUtf16(kNullText));
+    for (int row = 0; row < firstScreen; ++row) {
+        const QModelIndex cell = model_->index(row, column);
+        width = qMax(width, cell.data(data::DataSource::IsNullRole).toBool()
+                                ? nullWidth
+                                : singleLineWidth(fontMetrics(), shownPart(cell.data().toString(), kMaxDefaultWidth)));
+    }
     return qMin(width + kCellPadding, kMaxDefaultWidth);
 }
 
