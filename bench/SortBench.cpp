@@ -5,6 +5,7 @@
 //
 //   orderquery_sortbench [--rows N] [--rounds R]
 #include "bench/Generator.h"
+#include "bench/Measure.h"
 
 #include "app/Application.h"
 #include "ui/DBGrid.h"
@@ -26,24 +27,10 @@
 
 namespace {
 
+// The engine's own sort, stepped as the other shapes' engine loop steps.
 double engineSortMs(const std::string &path)
 {
-    QElapsedTimer clock;
-    clock.start();
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "Select * From 訂單 Order By 單價", -1, &stmt, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    volatile long long sink = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c)
-            sink = sink + sqlite3_column_bytes(stmt, c);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return double(clock.nsecsElapsed()) / 1e6;
+    return runEngine(path, "Select * From 訂單 Order By 單價").wholeResultMs;
 }
 
 void click(QWidget *widget, const QPoint &at)
