@@ -147,7 +147,8 @@ int runWaitBench(int argc, char **argv)
         if (!pg.empty())
             pgCancel.push_back(cancelMs(argv[0], QString::fromStdString(pg), kSlowPg, false));
         endCancel.push_back(cancelMs(argv[0], big, "Select * From 訂單", true));
-        const QByteArray out = child(argv[0], {QStringLiteral("--child"), QStringLiteral("ours"), big});
+        const QByteArray out = child(argv[0],
+            {QStringLiteral("--child"), QStringLiteral("ours"), big, QStringLiteral("Select * From 訂單")});
         for (const QByteArray &line : out.split('\n'))
             if (line.startsWith("measurement")) {
                 const Measurement m = parse(line.toStdString());
@@ -156,6 +157,10 @@ int runWaitBench(int argc, char **argv)
             }
         std::printf("round %d of %d done\n", round, rounds);
         std::fflush(stdout);
+    }
+    if (gaps.size() != std::size_t(rounds)) {
+        std::printf("the Ctrl+End child gave no measurement: this run is void\n");
+        return 1;
     }
     const Stat s = stat(sqliteCancel), p = stat(pgCancel), e = stat(endCancel), g = stat(gaps), w = stat(whole);
     std::printf("\n%d rounds; median (max)\n\n| goal | measured | |\n|---|---|---|\n", rounds);
