@@ -196,42 +196,59 @@ std::map<int, TableColumn> tableColumns(PGconn *conn, Oid table)
     return columns;
 }
 
-std::vector<ColumnInfo> describeColumns(PGconn *conn, const PGresult *description, std::vector<ValueType> &types,
-                                        TableKeys &keys)
+// Where a result column comes from, as the row description says: the
+// table's OID and the column's number there, or none.
+struct ColumnSource {
+    Oid table = InvalidOid;
+    int attnum = 0;
+};
+
+// Names and value types from the row description: all the rows need.
+std::vector<ColumnInfo> describeColumns(const PGresult *description, std::vector<ValueType> &types,
+                                        std::vector<ColumnSource> &sources)
 {
-    std::map<Oid, std::map<int, TableColumn>> tables;
     std::vector<ColumnInfo> columns;
     const int n = PQnfields(description);
     for (int i = 0; i < n; ++i) {
         ColumnInfo c;
         c.name = PQfname(description, i);
-        types.push_back(valueTypeOf(PQftype(description, i)));
-        const Oid table = PQftable(description, i);
-        const int attnum = PQftablecol(description, i);
-        if (table != InvalidOid && attnum > 0) {
-            auto it = tables.find(table);
-            if (it == tables.end()) {
-                it = tables.emplace(table, tableColumns(conn, table)).first;
-                std::vector<std::string> key;
-                for (const auto &[attnum, col] : it->second)
-                    if (col.primaryKey)
-                        key.push_back(col.name);
-                if (!it->second.empty())
-                    keys[{it->second.begin()->second.schema, it->second.begin()->second.table}] = key;
-            }
-            const auto col = it->second.find(attnum);
-            if (col != it->second.end() && col->second.baseTable) {
-                c.originDatabase = col->second.schema;
-                c.originTable = col->second.table;
-                c.originColumn = col->second.name;
-                c.declaredType = col->second.type;
-                c.notNull = col->second.notNull;
-                c.autoIncrement = col->second.generated;
-            }
-        }
         columns.push_back(std::move(c));
+        types.push_back(valueTypeOf(PQftype(description, i)));
+        sources.push_back({PQftable(description, i), PQftablecol(description, i)});
     }
     return columns;
+}
+
+// The origin of each column that comes from a table, and the tables' keys, from the catalog.
+void describeOrigins(PGconn *conn, const std::vector<ColumnSource> &sources, std::vector<ColumnInfo> &columns,
+                     TableKeys &keys)
+{
+    std::map<Oid, std::map<int, TableColumn>> tables;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const auto [table, attnum] = sources[i];
+        if (table == InvalidOid || attnum <= 0)
+            continue;
+        auto it = tables.find(table);
+        if (it == tables.end()) {
+            it = tables.emplace(table, tableColumns(conn, table)).first;
+            std::vector<std::string> key;
+            for (const auto &[number, col] : it->second)
+                if (col.primaryKey)
+                    key.push_back(col.name);
+            if (!it->second.empty())
+                keys[{it->second.begin()->second.schema, it->second.begin()->second.table}] = key;
+        }
+        const auto col = it->second.find(attnum);
+        if (col != it->second.end() && col->second.baseTable) {
+            ColumnInfo &c = columns[i];
+            c.originDatabase = col->second.schema;
+            c.originTable = col->second.table;
+            c.originColumn = col->second.name;
+            c.declaredType = col->second.type;
+            c.notNull = col->second.notNull;
+            c.autoIncrement = col->second.generated;
+        }
+    }
 }
 
 void countRelations(const QJsonObject &plan, std::map<std::pair<std::string, std::string>, int> &reads)
@@ -263,11 +280,16 @@ void markAmbiguousOrigins(PGconn *conn, std::vector<ColumnInfo> &columns)
 }
 
 // Rows arrive one result each (single-row mode), so the first screen does
-// not wait for the whole result.
+// not wait for the whole result. The connection is busy until the last row
+// has arrived: where the columns come from is looked up after it.
 class PgCursor : public Cursor {
 public:
-    PgCursor(PGconn *conn, std::vector<ColumnInfo> columns, TableKeys keys, std::vector<ValueType> types)
-        : conn_(conn), columns_(std::move(columns)), keys_(std::move(keys)), types_(std::move(types))
+    // session counts the backend's connections: the one the rows came on
+    // is the only one that still knows the statement.
+    PgCursor(PGconn *conn, const std::uint64_t &session, std::vector<ColumnInfo> columns, std::vector<ValueType> types,
+             std::vector<ColumnSource> sources, bool compound)
+        : conn_(conn), session_(session), mySession_(session), columns_(std::move(columns)), types_(std::move(types)),
+          sources_(std::move(sources)), compound_(compound)
     {
         next(); // opening runs the statement: its first error fails the open
     }
@@ -289,6 +311,31 @@ public:
     const TableKeys &originKeys() const override { return keys_; }
     bool atEnd() const override { return done_; }
     bool blocksWriters() const override { return false; }
+    bool originsKnown() const override { return originsKnown_; }
+
+    void lookUpOrigins() override
+    {
+        if (originsKnown_ || !done_)
+            return;
+        // Connected anew since, the statement is gone: its columns stay
+        // without origins, so nothing of it is written.
+        if (session_ != mySession_) {
+            originsKnown_ = true;
+            return;
+        }
+        std::vector<ColumnInfo> columns = columns_;
+        TableKeys keys;
+        describeOrigins(conn_, sources_, columns, keys);
+        if (compound_) {
+            for (ColumnInfo &c : columns)
+                c.fromCompound = true;
+        } else {
+            markAmbiguousOrigins(conn_, columns);
+        }
+        columns_ = std::move(columns);
+        keys_ = std::move(keys);
+        originsKnown_ = true;
+    }
 
     std::size_t fetch(RowStore &store, std::size_t maxRows) override
     {
@@ -318,14 +365,20 @@ private:
         drain(conn_);
         if (!failure.empty())
             throw DatabaseError(failure);
+        lookUpOrigins();
     }
 
     PGconn *conn_;
+    const std::uint64_t &session_;
+    const std::uint64_t mySession_;
     std::vector<ColumnInfo> columns_;
     TableKeys keys_;
     std::vector<ValueType> types_;
+    std::vector<ColumnSource> sources_;
+    bool compound_;
     Result row_;
     bool done_ = false;
+    bool originsKnown_ = false;
 };
 
 } // namespace
@@ -378,6 +431,7 @@ void PgBackend::open()
         throw DatabaseError(message);
     }
     PQsetClientEncoding(conn, "UTF8");
+    ++session_;
     {
         std::lock_guard lock(watchMutex_);
         conn_ = conn;
@@ -462,12 +516,11 @@ void PgBackend::noteTransaction()
 // and it rejects a stray ":name" itself.
 std::string PgBackend::commandText(std::string_view sqlText) const { return std::string(sqlText); }
 
-// Prepares the statement and reads what it gives, from the catalog; runs
-// nothing of it.
-std::vector<ColumnInfo> PgBackend::prepare(const std::string &commandText, std::vector<ValueType> &types,
-                                           TableKeys &keys)
+// Prepares the statement and gives its description; runs nothing of it.
+PGresult *PgBackend::prepare(const std::string &commandText)
 {
-    // A named statement: the catalog look-ups below use the unnamed one.
+    // A named statement: the catalog look-ups use the unnamed one, and the
+    // plan that tells whether a table is read twice is this one's.
     if (prepared_) {
         // Fails only inside a failed transaction of the user's, or on a
         // broken connection; then so does the prepare.
@@ -484,14 +537,7 @@ std::vector<ColumnInfo> PgBackend::prepare(const std::string &commandText, std::
         throw DatabaseError(messageOf(conn_, description.get()));
     if (PQnparams(description.get()) > 0)
         throw DatabaseError(messages::kParametersWithoutValue);
-    std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types, keys);
-    if (sql::hasCompoundOperator(commandText)) {
-        for (ColumnInfo &c : columns)
-            c.fromCompound = true;
-    } else {
-        markAmbiguousOrigins(conn_, columns);
-    }
-    return columns;
+    return description.release();
 }
 
 Execution PgBackend::execute(const std::string &commandText)
@@ -499,30 +545,28 @@ Execution PgBackend::execute(const std::string &commandText)
     if (!isOpen())
         throw DatabaseError(messages::kNotConnected);
     noteTransaction();
-    // Keys come from the catalog before the rows stream in: the connection
-    // is busy until they have all arrived.
-    std::vector<ValueType> types;
-    TableKeys keys;
-    std::vector<ColumnInfo> columns;
+    Result description;
     try {
-        columns = prepare(commandText, types, keys);
+        description.reset(prepare(commandText));
     } catch (const DatabaseError &) {
         // Nothing has run yet: after a server restart the first command is
         // what finds the connection gone, so connect again and prepare anew.
         if (!broken())
             throw;
         open();
-        types.clear();
-        keys.clear();
-        columns = prepare(commandText, types, keys);
+        description.reset(prepare(commandText));
     }
 
     if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, 0))
         throw DatabaseError(messageOf(conn_));
     Execution execution;
-    if (!columns.empty()) {
+    if (PQnfields(description.get()) > 0) {
         PQsetSingleRowMode(conn_);
-        execution.cursor = std::make_unique<PgCursor>(conn_, std::move(columns), std::move(keys), std::move(types));
+        std::vector<ValueType> types;
+        std::vector<ColumnSource> sources;
+        std::vector<ColumnInfo> columns = describeColumns(description.get(), types, sources);
+        execution.cursor = std::make_unique<PgCursor>(conn_, session_, std::move(columns), std::move(types),
+                                                      std::move(sources), sql::hasCompoundOperator(commandText));
         return execution;
     }
     if (WorkControl *control = workControl())

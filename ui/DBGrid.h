@@ -79,6 +79,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    using QTableView::edit;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyboardSearch(const QString &) override {} // typing edits; it never jumps to another row
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -105,6 +107,9 @@ private:
     Block selectedBlock() const;
     Block wholeResult() const;
     QList<QStringList> textOf(const Block &block, bool withTitles) const;
+    // Before the grid asks which cells take changes: that may wait for the
+    // rest of the result, which is read first (the wait box shows it).
+    void learnWhatTakesChanges();
     // Why typing (or a NULL) cannot change the cell, shown at the cell.
     void explainReadOnly(const QModelIndex &cell, bool forNull = false);
     bool hasRows() const;
