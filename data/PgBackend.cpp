@@ -13,6 +13,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <bit>
 
 #include <charconv>
 #include <cstdlib>
@@ -31,7 +32,10 @@ const char *const kTransactionLost =
 const char *const kCommitInDoubt = "連線在確認寫入時中斷，無法確定這筆變更是否已經寫入，請重新查詢核對";
 
 // Type OIDs of the built-in types that are read as numbers or bytes.
-enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701 };
+enum : Oid {
+    kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+    kFloat8 = 701, kBpchar = 1042, kVarchar = 1043
+};
 
 ValueType valueTypeOf(Oid type)
 {
@@ -77,6 +81,47 @@ template <class Sink> void decodeCell(const PGresult *r, int row, int column, Va
         break;
     }
     default: sink.addText(std::string_view(text, std::size_t(end - text))); break;
+    }
+}
+
+// Types whose binary form gives the same value as their text with nothing
+// to parse: integers and doubles as they are stored, texts and bytes as
+// they are. Any other type keeps the whole result in text (libpq takes one
+// format for all columns), as the server writes it.
+bool readsAsBinary(Oid type)
+{
+    switch (type) {
+    case kInt2: case kInt4: case kInt8: case kOid: case kFloat8:
+    case kText: case kVarchar: case kBpchar: case kName: case kBytea: return true;
+    default: return false;
+    }
+}
+
+template <class T> T bigEndian(const char *bytes)
+{
+    T v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        v = T((v << 8) | T(static_cast<unsigned char>(bytes[i])));
+    return v;
+}
+
+// One cell of a binary result whose types all read as binary.
+template <class Sink> void decodeBinaryCell(const PGresult *r, int row, int column, Oid type, Sink &sink)
+{
+    if (PQgetisnull(r, row, column)) {
+        sink.addNull();
+        return;
+    }
+    const char *bytes = PQgetvalue(r, row, column);
+    const auto length = std::size_t(PQgetlength(r, row, column));
+    switch (type) {
+    case kInt2: sink.addInteger(std::int16_t(bigEndian<std::uint16_t>(bytes))); break;
+    case kInt4: sink.addInteger(std::int32_t(bigEndian<std::uint32_t>(bytes))); break;
+    case kInt8: sink.addInteger(std::int64_t(bigEndian<std::uint64_t>(bytes))); break;
+    case kOid: sink.addInteger(std::int64_t(bigEndian<std::uint32_t>(bytes))); break;
+    case kFloat8: sink.addReal(std::bit_cast<double>(bigEndian<std::uint64_t>(bytes))); break;
+    case kBytea: sink.addBlob(std::string_view(bytes, length)); break;
+    default: sink.addText(std::string_view(bytes, length)); break;
     }
 }
 
@@ -286,10 +331,12 @@ class PgCursor : public Cursor {
 public:
     // session counts the backend's connections: the one the rows came on
     // is the only one that still knows the statement.
+    // binaryTypes: the result comes in binary, these its columns' types;
+    // empty for text.
     PgCursor(PGconn *conn, const std::uint64_t &session, std::vector<ColumnInfo> columns, std::vector<ValueType> types,
-             std::vector<ColumnSource> sources, bool compound)
+             std::vector<Oid> binaryTypes, std::vector<ColumnSource> sources, bool compound)
         : conn_(conn), session_(session), mySession_(session), columns_(std::move(columns)), types_(std::move(types)),
-          sources_(std::move(sources)), compound_(compound)
+          binaryTypes_(std::move(binaryTypes)), sources_(std::move(sources)), compound_(compound)
     {
         next(); // opening runs the statement: its first error fails the open
     }
@@ -340,9 +387,14 @@ public:
     std::size_t fetch(RowStore &store, std::size_t maxRows) override
     {
         std::size_t n = 0;
+        const int width = int(columns_.size());
         while (n < maxRows && !done_) {
-            for (int i = 0; i < int(columns_.size()); ++i)
-                decodeCell(row_.get(), 0, i, types_[std::size_t(i)], store);
+            if (binaryTypes_.empty())
+                for (int i = 0; i < width; ++i)
+                    decodeCell(row_.get(), 0, i, types_[std::size_t(i)], store);
+            else
+                for (int i = 0; i < width; ++i)
+                    decodeBinaryCell(row_.get(), 0, i, binaryTypes_[std::size_t(i)], store);
             store.finishRow();
             ++n;
             next();
@@ -374,6 +426,7 @@ private:
     std::vector<ColumnInfo> columns_;
     TableKeys keys_;
     std::vector<ValueType> types_;
+    std::vector<Oid> binaryTypes_;
     std::vector<ColumnSource> sources_;
     bool compound_;
     Result row_;
@@ -557,16 +610,23 @@ Execution PgBackend::execute(const std::string &commandText)
         description.reset(prepare(commandText));
     }
 
-    if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, 0))
+    const int width = PQnfields(description.get());
+    std::vector<Oid> binaryTypes;
+    for (int i = 0; i < width; ++i)
+        binaryTypes.push_back(PQftype(description.get(), i));
+    if (!std::all_of(binaryTypes.begin(), binaryTypes.end(), readsAsBinary))
+        binaryTypes.clear();
+    if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, binaryTypes.empty() ? 0 : 1))
         throw DatabaseError(messageOf(conn_));
     Execution execution;
-    if (PQnfields(description.get()) > 0) {
+    if (width > 0) {
         PQsetSingleRowMode(conn_);
         std::vector<ValueType> types;
         std::vector<ColumnSource> sources;
         std::vector<ColumnInfo> columns = describeColumns(description.get(), types, sources);
         execution.cursor = std::make_unique<PgCursor>(conn_, session_, std::move(columns), std::move(types),
-                                                      std::move(sources), sql::hasCompoundOperator(commandText));
+                                                      std::move(binaryTypes), std::move(sources),
+                                                      sql::hasCompoundOperator(commandText));
         return execution;
     }
     if (WorkControl *control = workControl())
