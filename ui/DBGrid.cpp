@@ -695,8 +695,11 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
     const bool wasEditing = state() == EditingState;
     QTableView::mouseReleaseEvent(event);
     const QModelIndex current = currentIndex();
-    if (clickOnCurrent && !wasEditing && state() != EditingState && current.isValid())
-        edit(current);
+    if (clickOnCurrent && !wasEditing && state() != EditingState && current.isValid()) {
+        learnWhatTakesChanges();
+        if (current.flags().testFlag(Qt::ItemIsEditable))
+            edit(current);
+    }
 }
 
 // Qt's own ways into the cell editor (a double click, F2, typing) and ours.
