@@ -198,14 +198,17 @@ int DBGrid::defaultWidth(int column) const
     int width = titleWidth(column) - kCellPadding;
     const int firstScreen = qMin(model_->rowCount(), viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1);
     // A long text is measured only as far as it could show; a NULL as it shows.
-    QFont nullFont = font();
-    nullFont.setItalic(true);
-    const int nullWidth = QFontMetrics(nullFont).horizontalAdvance(QString::fromUtf16(kNullText));
+    int nullWidth = -1;
     for (int row = 0; row < firstScreen; ++row) {
         const QModelIndex cell = model_->index(row, column);
-        width = qMax(width, cell.data(data::DataSource::IsNullRole).toBool()
-                                ? nullWidth
-                                : singleLineWidth(fontMetrics(), shownPart(cell.data().toString(), kMaxDefaultWidth)));
+        if (!cell.data(data::DataSource::IsNullRole).toBool()) {
+            width = qMax(width, singleLineWidth(fontMetrics(), shownPart(cell.data().toString(), kMaxDefaultWidth)));
+        } else if (nullWidth < 0) {
+            QFont nullFont = font();
+            nullFont.setItalic(true);
+            nullWidth = QFontMetrics(nullFont).horizontalAdvance(QString::fromUtf16(kNullText));
+            width = qMax(width, nullWidth);
+        }
     }
     return qMin(width + kCellPadding, kMaxDefaultWidth);
 }
