@@ -7,6 +7,8 @@
 #include "ui/GridModel.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QScopedValueRollback>
 
 namespace {
@@ -211,6 +213,21 @@ int DBGrid::defaultWidth(int column) const
         }
     }
     return qMin(width + kCellPadding, kMaxDefaultWidth);
+}
+
+void DBGrid::loadFonts() const
+{
+    QFont nullFont = font();
+    nullFont.setItalic(true);
+    // A font is loaded for each script it draws: Latin, digits, Han. The
+    // glyphs of numbers and dates are drawn once, into the cache.
+    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    for (const QFont &f : {font(), nullFont, horizontalHeader()->font()}) {
+        QFontMetrics(f).horizontalAdvance(QStringLiteral("(NULL) 0.5 訂單"));
+        painter.setFont(f);
+        painter.drawText(QPoint(0, 0), f.italic() ? QString::fromUtf16(kNullText) : QStringLiteral("0123456789-.:"));
+    }
 }
 
 int DBGrid::titleWidth(int column) const
