@@ -221,7 +221,7 @@ void DBGrid::loadFonts() const
     nullFont.setItalic(true);
     // A font is loaded for each script it draws: Latin, digits, Han. The
     // glyphs of numbers and dates are drawn once, into the cache.
-    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QImage scratch(8, 8, QImage::Format_RGB32);
     QPainter painter(&scratch);
     for (const QFont &f : {font(), nullFont, horizontalHeader()->font()}) {
         QFontMetrics(f).horizontalAdvance(QStringLiteral("(NULL) 0.5 訂單"));
