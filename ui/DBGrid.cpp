@@ -4,6 +4,7 @@
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/RowEditor.h"
+#include "ui/CellPainter.h"
 #include "ui/CellText.h"
 #include "ui/GridModel.h"
 #include "ui/RecordIndicator.h"
@@ -152,6 +153,13 @@ public:
             });
         }
         return editor;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        paintTextCell(painter, cell, grid_);
     }
 
     // NULL is drawn apart from the empty text, muted; its text stays empty.

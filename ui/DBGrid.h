@@ -40,6 +40,9 @@ public:
     RecordIndicator *recordIndicator() const { return indicator_; }
     // How the grid asks before deleting a row, and reports a failure.
     void setConfirmDelete(std::function<bool()> confirm) { confirmDelete_ = std::move(confirm); }
+    // Loads the fonts the cells, their NULLs and the titles are drawn in, so
+    // that the first result does not wait for them.
+    void loadFonts() const;
     void setReportError(std::function<void(const QString &)> report) { reportError_ = std::move(report); }
 
     // Writes the row being edited, with the text of an open cell editor.
