@@ -108,12 +108,14 @@ template <class T> T bigEndian(const char *bytes)
 // One cell of a binary result whose types all read as binary.
 template <class Sink> void decodeBinaryCell(const PGresult *r, int row, int column, Oid type, Sink &sink)
 {
-    if (PQgetisnull(r, row, column)) {
+    const auto length = std::size_t(PQgetlength(r, row, column));
+    // A number is never empty: no bytes is NULL, with no call to ask.
+    const bool number = type != kText && type != kVarchar && type != kBpchar && type != kName && type != kBytea;
+    if ((number && length == 0) || (!number && PQgetisnull(r, row, column))) {
         sink.addNull();
         return;
     }
     const char *bytes = PQgetvalue(r, row, column);
-    const auto length = std::size_t(PQgetlength(r, row, column));
     switch (type) {
     case kInt2: sink.addInteger(std::int16_t(bigEndian<std::uint16_t>(bytes))); break;
     case kInt4: sink.addInteger(std::int32_t(bigEndian<std::uint32_t>(bytes))); break;
