@@ -80,6 +80,7 @@ void Query::open()
         while (firstRows->rowCount() < kFirstBatchRows && firstRows->byteCount() < kFirstBatchBytes &&
                !cursor.atEnd())
             cursor.fetch(*firstRows, kFirstBatchStep);
+        firstRows->settleLongValues(); // here, not on the window's thread
     });
     std::vector<std::string> names;
     for (const ColumnInfo &c : execution.cursor->columns())
