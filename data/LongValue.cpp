@@ -1,5 +1,6 @@
 #include "data/LongValue.h"
 
+#define ZSTD_STATIC_LINKING_ONLY // the literals' compression at fast levels
 #include <zstd.h>
 
 #include <cstring>
@@ -11,28 +12,42 @@ namespace data {
 
 namespace {
 
-// The fastest level: the values are compressed while the rows are read, on
-// a few threads that must keep up with the engine.
+// Values are compressed while the rows are read, on a few threads that must
+// keep up with the engine: the fast level for bytes as they are; for text in
+// UTF-16 a faster one still, whose Huffman-coded characters make most of the
+// saving (matches add next to nothing there).
 constexpr int kLevel = 1;
+constexpr int kUtf16Level = -10;
 // Compression that saves less than this part of the value is not worth a
 // decompression on every read.
 constexpr std::size_t kLeastSavingShift = 4; // 1/16
 // Scratch space kept between values; more is given back after a large one.
 constexpr std::size_t kKeptScratch = 1 << 20;
 
-struct CompressContext {
+ZSTD_CCtx *compressContext(int level, bool compressLiterals)
+{
     ZSTD_CCtx *cctx = ZSTD_createCCtx();
+    if (!cctx)
+        throw std::bad_alloc();
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 0); // the value knows its size
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 0);
+    if (compressLiterals)
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_literalCompressionMode, ZSTD_ps_enable);
+    return cctx;
+}
+
+struct CompressContext {
+    ZSTD_CCtx *bytes = compressContext(kLevel, false);
+    ZSTD_CCtx *utf16Text = compressContext(kUtf16Level, true);
     std::vector<char> scratch;
     std::vector<char16_t> utf16;
-    CompressContext()
+    CompressContext() = default;
+    ~CompressContext()
     {
-        if (!cctx)
-            throw std::bad_alloc();
-        ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kLevel);
-        ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 0); // the value knows its size
-        ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 0);
+        ZSTD_freeCCtx(bytes);
+        ZSTD_freeCCtx(utf16Text);
     }
-    ~CompressContext() { ZSTD_freeCCtx(cctx); }
     CompressContext(const CompressContext &) = delete;
     CompressContext &operator=(const CompressContext &) = delete;
 };
@@ -142,6 +157,12 @@ bool toUtf8(const char16_t *p, std::size_t units, std::string &out)
 
 } // namespace
 
+LongValue::~LongValue()
+{
+    if (block_)
+        pieces::release(block_);
+}
+
 void LongValue::store(std::string_view bytes, bool isText)
 {
     thread_local CompressContext context;
@@ -158,11 +179,16 @@ void LongValue::store(std::string_view bytes, bool isText)
     std::vector<char> &scratch = context.scratch;
     if (scratch.size() < room)
         scratch.resize(room);
-    const std::size_t n = ZSTD_compress2(context.cctx, scratch.data(), room, input.data(), input.size());
+    const std::size_t n =
+        ZSTD_compress2(utf16 ? context.utf16Text : context.bytes, scratch.data(), room, input.data(), input.size());
     const Form form = ZSTD_isError(n) ? Form::Plain : utf16 ? Form::Utf16 : Form::Compressed;
     const std::size_t storedSize = form == Form::Plain ? bytes.size() : n;
-    stored_.reset(new char[storedSize]);
-    std::memcpy(stored_.get(), form == Form::Plain ? bytes.data() : scratch.data(), storedSize);
+    const pieces::Piece piece = pieces::allocate(storedSize);
+    std::memcpy(piece.bytes, form == Form::Plain ? bytes.data() : scratch.data(), storedSize);
+    if (block_)
+        pieces::release(block_);
+    block_ = piece.block;
+    stored_ = piece.bytes;
     storedSize_ = storedSize;
     size_ = bytes.size();
     form_ = form;
@@ -173,17 +199,17 @@ void LongValue::store(std::string_view bytes, bool isText)
 std::string_view LongValue::bytes(std::shared_ptr<const std::string> &owner) const
 {
     if (form_ == Form::Plain)
-        return {stored_.get(), storedSize_};
+        return {stored_, storedSize_};
     thread_local DecompressContext context;
     auto value = std::make_shared<std::string>(size_, '\0');
     bool whole = false;
     if (form_ == Form::Compressed) {
-        const std::size_t n = ZSTD_decompressDCtx(context.dctx, value->data(), size_, stored_.get(), storedSize_);
+        const std::size_t n = ZSTD_decompressDCtx(context.dctx, value->data(), size_, stored_, storedSize_);
         whole = !ZSTD_isError(n) && n == size_;
     } else {
         // No more UTF-16 units than UTF-8 bytes.
         context.utf16.resize(size_);
-        const std::size_t n = ZSTD_decompressDCtx(context.dctx, context.utf16.data(), size_ * 2, stored_.get(), storedSize_);
+        const std::size_t n = ZSTD_decompressDCtx(context.dctx, context.utf16.data(), size_ * 2, stored_, storedSize_);
         whole = !ZSTD_isError(n) && n % 2 == 0 && toUtf8(context.utf16.data(), n / 2, *value);
         giveBackIfLarge(context.utf16);
     }

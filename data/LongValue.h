@@ -1,4 +1,6 @@
 #pragma once
+#include "data/PieceAllocator.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,6 +19,11 @@ public:
     static constexpr std::size_t kMostBytes = 16 << 20;
     static bool isLong(std::size_t size) { return size >= kLeastBytes && size <= kMostBytes; }
 
+    LongValue() = default;
+    ~LongValue();
+    LongValue(const LongValue &) = delete;
+    LongValue &operator=(const LongValue &) = delete;
+
     // Keeps the shorter of the compressed and the plain form; a text is
     // compressed in UTF-16 when that is shorter. On any thread.
     void store(std::string_view bytes, bool isText);
@@ -31,7 +38,8 @@ public:
 
 private:
     enum class Form : unsigned char { Plain, Compressed, Utf16 };
-    std::unique_ptr<char[]> stored_;
+    pieces::Block *block_ = nullptr;
+    const char *stored_ = nullptr;
     std::size_t storedSize_ = 0;
     std::size_t size_ = 0;
     Form form_ = Form::Plain;

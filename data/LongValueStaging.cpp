@@ -17,7 +17,7 @@ namespace {
 // each, not one per value.
 constexpr std::size_t kChunkBytes = 256 << 10;
 constexpr std::size_t kChunksPerThread = 2;
-constexpr unsigned kMostThreads = 32;
+constexpr unsigned kMostThreads = 8;
 } // namespace
 
 // How many chunks of one staging are not stored yet.
@@ -46,8 +46,9 @@ namespace {
 using Chunk = LongValueStaging::Chunk;
 using Pending = LongValueStaging::Pending;
 
-// The threads, started on first use and ended with the program. The window
-// and the reader keep a core each; the rest compress.
+// The threads, started on first use and ended with the program. Half the
+// cores keep up with the fastest read; more only take cores and memory
+// bandwidth from the reader and the window.
 class Pool {
 public:
     static Pool &shared()
@@ -87,7 +88,7 @@ private:
     Pool()
     {
         const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned n = std::clamp(cores > 2 ? cores - 2 : 1u, 1u, kMostThreads);
+        const unsigned n = std::clamp(cores / 2, 1u, kMostThreads);
         capacity_ = n * kChunksPerThread;
         for (unsigned i = 0; i < n; ++i)
             threads_.emplace_back([this] { run(); });

@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kLargestBlockSize = 8 << 20;
 constexpr std::size_t kMaxVarint = 10;
 [[maybe_unused]] constexpr std::size_t kHugePage = 2 << 20;
+constexpr std::size_t kSmallestSlab = 16;
+constexpr std::size_t kLargestSlab = 4096;
 
 // A long value's cell: its own tag, then the address of the LongValue.
 constexpr std::uint8_t kLongText = 0x10 | std::uint8_t(ValueType::Text);
@@ -275,19 +277,29 @@ void RowStore::addLong(ValueType type, std::string_view bytes, bool inBackground
 {
     beginCell();
     std::uint8_t *p = reserve(1 + sizeof(const LongValue *));
-    longValues_.push_back(std::make_unique<LongValue>());
-    const LongValue *value = longValues_.back().get();
+    LongValue &value = newLongValue();
     if (inBackground) {
         if (!staging_)
             staging_ = std::make_unique<LongValueStaging>();
-        staging_->add(*longValues_.back(), bytes, type == ValueType::Text);
+        staging_->add(value, bytes, type == ValueType::Text);
     } else {
-        longValues_.back()->store(bytes, type == ValueType::Text);
+        value.store(bytes, type == ValueType::Text);
     }
     longBytes_ += bytes.size();
     *p++ = type == ValueType::Text ? kLongText : kLongBlob;
-    std::memcpy(p, &value, sizeof value);
-    blockUsed_ += 1 + sizeof value;
+    const LongValue *address = &value;
+    std::memcpy(p, &address, sizeof address);
+    blockUsed_ += 1 + sizeof address;
+}
+
+LongValue &RowStore::newLongValue()
+{
+    if (slabLeft_ == 0) {
+        slabSize_ = std::clamp(slabSize_ * 2, kSmallestSlab, kLargestSlab);
+        longValueSlabs_.push_back(std::make_unique<LongValue[]>(slabSize_));
+        slabLeft_ = slabSize_;
+    }
+    return longValueSlabs_.back()[slabSize_ - slabLeft_--];
 }
 
 // A cursor's long values are stored while it reads on.
@@ -393,10 +405,15 @@ void RowStore::adopt(RowStore &&batch)
     rowStart_ = batch.blockUsed_; // a row left half-built in the batch is dropped
     nextBlockSize_ = std::max(nextBlockSize_, batch.nextBlockSize_);
     rows_.insert(rows_.end(), batch.rows_.begin(), batch.rows_.end());
-    longValues_.insert(longValues_.end(), std::make_move_iterator(batch.longValues_.begin()),
-                       std::make_move_iterator(batch.longValues_.end()));
+    if (!batch.longValueSlabs_.empty()) {
+        for (auto &slab : batch.longValueSlabs_)
+            longValueSlabs_.push_back(std::move(slab));
+        slabSize_ = batch.slabSize_;
+        slabLeft_ = batch.slabLeft_;
+    }
     longBytes_ += batch.longBytes_;
-    batch.longValues_.clear();
+    batch.longValueSlabs_.clear();
+    batch.slabSize_ = batch.slabLeft_ = 0;
     batch.longBytes_ = 0;
     batch.blocks_.clear();
     batch.rows_.clear();

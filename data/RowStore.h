@@ -117,7 +117,12 @@ private:
     // Grows without moving what it holds: a store the window shows takes a
     // batch of rows without copying all its row pointers to a larger array.
     std::deque<const std::uint8_t *> rows_;
-    std::vector<std::unique_ptr<LongValue>> longValues_;
+    // Long values in slabs, so that a million of them are not a million
+    // allocations; the last slab is filled next.
+    LongValue &newLongValue();
+    std::vector<std::unique_ptr<LongValue[]>> longValueSlabs_;
+    std::size_t slabSize_ = 0;
+    std::size_t slabLeft_ = 0;
     std::size_t longBytes_ = 0;
     // After the long values: waits for them before they go.
     mutable std::unique_ptr<LongValueStaging> staging_;
