@@ -126,6 +126,8 @@ private slots:
     void attachedDatabaseWithQuotesInItsName();
     void typedValueComparedWithStoredValue_data() { addEngineRows(); }
     void typedValueComparedWithStoredValue();
+    void longTextsLocateTheirRow_data();
+    void longTextsLocateTheirRow();
 };
 
 void EditTest::whatCanBeChanged_data()
@@ -807,6 +809,41 @@ void EditTest::typedValueComparedWithStoredValue()
     QVERIFY(s.type(1, 2, "0.3"));
     QVERIFY(!s.editor().isModified());
     s.editor().cancel();
+}
+
+void EditTest::longTextsLocateTheirRow_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>("remove");
+    addRowsForEngines([](Engine engine, const char *) {
+        engineRow(engine, "changed") << false;
+        engineRow(engine, "deleted") << true;
+    });
+}
+
+// A long text is kept compressed, yet found in the database by its exact bytes.
+void EditTest::longTextsLocateTheirRow()
+{
+    TEST_ENGINE();
+    QFETCH(bool, remove);
+    const std::string text = engine == Engine::Sqlite ? "replace(hex(zeroblob(3000)), '00', '長文')" : "repeat('長文', 3000)";
+    TestDatabase db(engine, "CREATE TABLE 長表 (id INTEGER PRIMARY KEY, t TEXT);"
+                            "INSERT INTO 長表 VALUES (1, 'a' || " + text + "), (2, 'b' || " + text + ");");
+    QuerySession s(db);
+    s.run("Select * From 長表 Order By id");
+    const QString stored = "a" + QString("長文").repeated(3000);
+    QCOMPARE(s.cell(0, 1), stored);
+    const QString typed = stored + "改";
+    if (remove) {
+        s.editor().deleteRecord(0);
+    } else {
+        QVERIFY(s.type(0, 1, typed));
+        s.editor().post();
+        QCOMPARE(s.cell(0, 1), typed);
+    }
+    QCOMPARE(db.scalar("SELECT count(*) FROM 長表 WHERE t = 'b' || " + text), QString("1"));
+    QCOMPARE(db.scalar("SELECT count(*) || '/' || coalesce(min(length(t)), 0) FROM 長表 WHERE id = 1"),
+             remove ? QString("0/0") : QString("1/%1").arg(typed.size()));
 }
 
 QTEST_GUILESS_MAIN(EditTest)
