@@ -62,7 +62,12 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
             std::size_t left = maxRows;
             QElapsedTimer sinceHandOver;
             sinceHandOver.start();
-            auto batch = std::make_unique<RowStore>(columnCount);
+            const auto newBatch = [columnCount] {
+                auto store = std::make_unique<RowStore>(columnCount);
+                store->compressAddedLongValues();
+                return store;
+            };
+            auto batch = newBatch();
             // The batch before, its long values still being stored: handed
             // over one step later, so that the reading need not wait for them.
             std::unique_ptr<RowStore> storing;
@@ -83,7 +88,7 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
                         batch->flushLongValues();
                         handOverStored();
                         storing = std::move(batch);
-                        batch = std::make_unique<RowStore>(columnCount);
+                        batch = newBatch();
                         sinceHandOver.start();
                     }
                 }

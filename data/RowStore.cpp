@@ -305,7 +305,7 @@ LongValue &RowStore::newLongValue()
 // A cursor's long values are stored while it reads on.
 void RowStore::addText(std::string_view utf8)
 {
-    if (LongValue::isLong(utf8.size()))
+    if (compressAdded_ && LongValue::isLong(utf8.size()))
         addLong(ValueType::Text, utf8, true);
     else
         addBytes(ValueType::Text, utf8);
@@ -313,7 +313,7 @@ void RowStore::addText(std::string_view utf8)
 
 void RowStore::addBlob(std::string_view bytes)
 {
-    if (LongValue::isLong(bytes.size()))
+    if (compressAdded_ && LongValue::isLong(bytes.size()))
         addLong(ValueType::Blob, bytes, true);
     else
         addBytes(ValueType::Blob, bytes);

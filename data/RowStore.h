@@ -32,10 +32,10 @@ struct CellView {
 // kIndexStride-th cell, so that reaching a column walks a few cells at most.
 // Rows never move once written, so a changed row is written anew and its
 // pointer swapped; the old bytes are simply left behind.
-// A long text or blob is kept apart (LongValue), the row pointing at it; one
-// added by a cursor is stored on other threads while the reading goes on
-// (LongValueStaging). Reading such a store waits for them; it is read by one
-// thread until another store adopts it.
+// A long text or blob is kept apart (LongValue), the row pointing at it. In
+// a store that compresses what a cursor adds, those are stored on other
+// threads while the reading goes on (LongValueStaging); reading such a store
+// waits for them, and it is read by one thread until another adopts it.
 class RowStore {
 public:
     static constexpr std::size_t kIndexStride = 8;
@@ -58,6 +58,9 @@ public:
     void addReal(double v);
     void addText(std::string_view utf8);
     void addBlob(std::string_view bytes);
+    // Long values added so from now on are kept apart and compressed on
+    // other threads; before, they stay in their rows as they are.
+    void compressAddedLongValues() { compressAdded_ = true; }
     void finishRow(); // appends the cells added since the last finishRow
 
     void appendRow(const std::vector<Value> &values);
@@ -124,6 +127,7 @@ private:
     std::size_t slabSize_ = 0;
     std::size_t slabLeft_ = 0;
     std::size_t longBytes_ = 0;
+    bool compressAdded_ = false;
     // After the long values: waits for them before they go.
     mutable std::unique_ptr<LongValueStaging> staging_;
 };

@@ -198,6 +198,7 @@ void DataTest::rowStoreKeepsLongValues()
     const auto valueOf = [&](const std::string &v) { return isText ? Value::fromText(v) : Value::fromBlob(v); };
     std::vector<std::vector<Value>> expected;
     RowStore batch(3);
+    batch.compressAddedLongValues();
     // Values of several staging chunks; of the longest only a few.
     const int rowCount = value.size() > LongValue::kMostBytes ? 3 : 40;
     for (int r = 0; r < rowCount; ++r) {

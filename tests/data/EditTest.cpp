@@ -821,28 +821,33 @@ void EditTest::longTextsLocateTheirRow_data()
     });
 }
 
-// A long text is kept compressed, yet found in the database by its exact bytes.
+// A long text read after the first rows is kept compressed, yet found in the
+// database by its exact bytes.
 void EditTest::longTextsLocateTheirRow()
 {
     TEST_ENGINE();
     QFETCH(bool, remove);
     const std::string text = engine == Engine::Sqlite ? "replace(hex(zeroblob(3000)), '00', '長文')" : "repeat('長文', 3000)";
     TestDatabase db(engine, "CREATE TABLE 長表 (id INTEGER PRIMARY KEY, t TEXT);"
-                            "INSERT INTO 長表 VALUES (1, 'a' || " + text + "), (2, 'b' || " + text + ");");
+                            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 300) "
+                            "INSERT INTO 長表 SELECT i, i || ':' || " + text + " FROM s;");
     QuerySession s(db);
     s.run("Select * From 長表 Order By id");
-    const QString stored = "a" + QString("長文").repeated(3000);
-    QCOMPARE(s.cell(0, 1), stored);
+    s.source.readToEnd();
+    QCOMPARE(s.source.rowCount(), 300);
+    const int row = 299;
+    const QString stored = "300:" + QString("長文").repeated(3000);
+    QCOMPARE(s.cell(row, 1), stored);
     const QString typed = stored + "改";
     if (remove) {
-        s.editor().deleteRecord(0);
+        s.editor().deleteRecord(row);
     } else {
-        QVERIFY(s.type(0, 1, typed));
+        QVERIFY(s.type(row, 1, typed));
         s.editor().post();
-        QCOMPARE(s.cell(0, 1), typed);
+        QCOMPARE(s.cell(row, 1), typed);
     }
-    QCOMPARE(db.scalar("SELECT count(*) FROM 長表 WHERE t = 'b' || " + text), QString("1"));
-    QCOMPARE(db.scalar("SELECT count(*) || '/' || coalesce(min(length(t)), 0) FROM 長表 WHERE id = 1"),
+    QCOMPARE(db.scalar("SELECT count(*) FROM 長表 WHERE t = '299:' || " + text), QString("1"));
+    QCOMPARE(db.scalar("SELECT count(*) || '/' || coalesce(min(length(t)), 0) FROM 長表 WHERE id = 300"),
              remove ? QString("0/0") : QString("1/%1").arg(typed.size()));
 }
 
