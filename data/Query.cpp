@@ -74,6 +74,7 @@ void Query::open()
         execution = connection_->backend().execute(commandText_.toStdString());
         if (!execution.cursor)
             throw NoRowSetError(execution.rowsAffected);
+        // Long values of the first rows stay as they are: few, and painted first.
         firstRows = std::make_unique<RowStore>(execution.cursor->columns().size());
         Cursor &cursor = *execution.cursor;
         cursor.fetch(*firstRows, std::min(firstScreenRows_, kFirstBatchRows));

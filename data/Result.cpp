@@ -83,7 +83,21 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
             std::size_t left = maxRows;
             QElapsedTimer sinceHandOver;
             sinceHandOver.start();
-            auto batch = std::make_unique<RowStore>(columnCount);
+            const auto newBatch = [columnCount] {
+                auto store = std::make_unique<RowStore>(columnCount);
+                store->compressAddedLongValues();
+                return store;
+            };
+            auto batch = newBatch();
+            // The batch before, its long values still being stored: handed
+            // over one step later, so that the reading need not wait for them.
+            std::unique_ptr<RowStore> storing;
+            const auto handOverStored = [&] {
+                if (storing) {
+                    storing->settleLongValues();
+                    handOver(std::move(storing));
+                }
+            };
             try {
                 while (left > 0 && !cursor_->atEnd()) {
                     if (control->cancelled)
@@ -92,17 +106,27 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
                     left -= n;
                     control->rows += std::int64_t(n);
                     if (sinceHandOver.hasExpired(kHandOverMs) || batch->rowCount() >= kLargestBatch) {
-                        handOver(std::move(batch));
-                        batch = std::make_unique<RowStore>(columnCount);
+                        batch->flushLongValues();
+                        handOverStored();
+                        storing = std::move(batch);
+                        batch = newBatch();
                         sinceHandOver.start();
                     }
                 }
             } catch (...) {
                 more_ = !cursor_->atEnd();
-                handOver(std::move(batch));
+                // The rows read stay, unless their long values could not be stored.
+                try {
+                    handOverStored();
+                    batch->settleLongValues();
+                    handOver(std::move(batch));
+                } catch (...) {
+                }
                 throw;
             }
             more_ = !cursor_->atEnd();
+            handOverStored();
+            batch->settleLongValues();
             handOver(std::move(batch));
         }, [this] { takeBatches(); });
     } catch (...) {

@@ -18,6 +18,13 @@ namespace {
 constexpr std::size_t kLargestBlockSize = 8 << 20;
 constexpr std::size_t kMaxVarint = 10;
 [[maybe_unused]] constexpr std::size_t kHugePage = 2 << 20;
+constexpr std::size_t kSmallestSlab = 16;
+constexpr std::size_t kLargestSlab = 4096;
+
+// A long value's cell: its own tag, then the address of the LongValue.
+constexpr std::uint8_t kLongText = 0x10 | std::uint8_t(ValueType::Text);
+constexpr std::uint8_t kLongBlob = 0x10 | std::uint8_t(ValueType::Blob);
+constexpr std::uint8_t kLongFlag = 0x10;
 
 std::uint64_t getVarint(const std::uint8_t *&p)
 {
@@ -37,6 +44,10 @@ std::int64_t unzigzag(std::uint64_t v) { return std::int64_t(v >> 1) ^ -std::int
 
 void skipCell(const std::uint8_t *&p)
 {
+    if (*p & kLongFlag) {
+        p += 1 + sizeof(const LongValue *);
+        return;
+    }
     switch (static_cast<ValueType>(*p++)) {
     case ValueType::Null:
         break;
@@ -74,6 +85,14 @@ void putVarint(std::uint64_t v, std::uint8_t *&p)
 CellView readCell(const std::uint8_t *&p)
 {
     CellView c;
+    if (*p & kLongFlag) {
+        c.type = static_cast<ValueType>(*p++ & ~kLongFlag);
+        const LongValue *value;
+        std::memcpy(&value, p, sizeof value);
+        p += sizeof value;
+        c.bytes = value->bytes(c.owner);
+        return c;
+    }
     c.type = static_cast<ValueType>(*p++);
     switch (c.type) {
     case ValueType::Null:
@@ -136,6 +155,8 @@ CellView RowStore::cell(std::size_t row, std::size_t column) const
 {
     if (row >= rows_.size() || column >= columnCount_)
         return {};
+    if (staging_)
+        settleLongValues();
     const std::uint8_t *p = cellStart(row, column);
     return readCell(p);
 }
@@ -145,6 +166,8 @@ std::vector<Value> RowStore::row(std::size_t row) const
     std::vector<Value> values;
     if (row >= rows_.size())
         return values;
+    if (staging_)
+        settleLongValues();
     values.reserve(columnCount_);
     const std::uint8_t *p = rows_[row] + indexBytes_;
     for (std::size_t i = 0; i < columnCount_; ++i)
@@ -250,9 +273,65 @@ void RowStore::addBytes(ValueType type, std::string_view bytes)
     blockUsed_ += std::size_t(p - start) + bytes.size();
 }
 
-void RowStore::addText(std::string_view utf8) { addBytes(ValueType::Text, utf8); }
+void RowStore::addLong(ValueType type, std::string_view bytes, bool inBackground)
+{
+    beginCell();
+    std::uint8_t *p = reserve(1 + sizeof(const LongValue *));
+    LongValue &value = newLongValue();
+    if (inBackground) {
+        if (!staging_)
+            staging_ = std::make_unique<LongValueStaging>();
+        staging_->add(value, bytes, type == ValueType::Text);
+    } else {
+        value.store(bytes, type == ValueType::Text);
+    }
+    longBytes_ += bytes.size();
+    *p++ = type == ValueType::Text ? kLongText : kLongBlob;
+    const LongValue *address = &value;
+    std::memcpy(p, &address, sizeof address);
+    blockUsed_ += 1 + sizeof address;
+}
 
-void RowStore::addBlob(std::string_view bytes) { addBytes(ValueType::Blob, bytes); }
+LongValue &RowStore::newLongValue()
+{
+    if (slabLeft_ == 0) {
+        slabSize_ = std::clamp(slabSize_ * 2, kSmallestSlab, kLargestSlab);
+        longValueSlabs_.push_back(std::make_unique<LongValue[]>(slabSize_));
+        slabLeft_ = slabSize_;
+    }
+    return longValueSlabs_.back()[slabSize_ - slabLeft_--];
+}
+
+// A cursor's long values are stored while it reads on.
+void RowStore::addText(std::string_view utf8)
+{
+    if (compressAdded_ && LongValue::isLong(utf8.size()))
+        addLong(ValueType::Text, utf8, true);
+    else
+        addBytes(ValueType::Text, utf8);
+}
+
+void RowStore::addBlob(std::string_view bytes)
+{
+    if (compressAdded_ && LongValue::isLong(bytes.size()))
+        addLong(ValueType::Blob, bytes, true);
+    else
+        addBytes(ValueType::Blob, bytes);
+}
+
+void RowStore::flushLongValues()
+{
+    if (staging_)
+        staging_->send();
+}
+
+void RowStore::settleLongValues() const
+{
+    if (!staging_)
+        return;
+    staging_->wait();
+    staging_.reset();
+}
 
 void RowStore::addValue(const Value &v)
 {
@@ -260,8 +339,13 @@ void RowStore::addValue(const Value &v)
     case ValueType::Null: addNull(); break;
     case ValueType::Integer: addInteger(v.integer); break;
     case ValueType::Real: addReal(v.real); break;
-    case ValueType::Text: addText(v.bytes); break;
-    case ValueType::Blob: addBlob(v.bytes); break;
+    case ValueType::Text:
+    case ValueType::Blob:
+        if (LongValue::isLong(v.bytes.size()))
+            addLong(v.type, v.bytes, false);
+        else
+            addBytes(v.type, v.bytes);
+        break;
     }
 }
 
@@ -308,6 +392,7 @@ void RowStore::adopt(RowStore &&batch)
 {
     if (batch.columnCount_ != columnCount_)
         throw std::out_of_range("RowStore::adopt");
+    batch.settleLongValues();
     if (batch.rows_.empty())
         return;
     // The batch's last block becomes the one written next; what is left of
@@ -320,6 +405,16 @@ void RowStore::adopt(RowStore &&batch)
     rowStart_ = batch.blockUsed_; // a row left half-built in the batch is dropped
     nextBlockSize_ = std::max(nextBlockSize_, batch.nextBlockSize_);
     rows_.insert(rows_.end(), batch.rows_.begin(), batch.rows_.end());
+    if (!batch.longValueSlabs_.empty()) {
+        for (auto &slab : batch.longValueSlabs_)
+            longValueSlabs_.push_back(std::move(slab));
+        slabSize_ = batch.slabSize_;
+        slabLeft_ = batch.slabLeft_;
+    }
+    longBytes_ += batch.longBytes_;
+    batch.longValueSlabs_.clear();
+    batch.slabSize_ = batch.slabLeft_ = 0;
+    batch.longBytes_ = 0;
     batch.blocks_.clear();
     batch.rows_.clear();
     batch.blockBytes_ = batch.blockSize_ = batch.blockUsed_ = batch.rowStart_ = 0;

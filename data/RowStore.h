@@ -1,4 +1,6 @@
 #pragma once
+#include "data/LongValue.h"
+#include "data/LongValueStaging.h"
 #include "data/Value.h"
 
 #include <cstddef>
@@ -10,12 +12,15 @@
 
 namespace data {
 
-// A cell as stored: its bytes stay in the store, nothing is copied.
+// A cell as stored: its bytes stay in the store, nothing is copied, unless
+// the value was kept compressed: then owner holds the decompressed bytes, as
+// long as the view lives.
 struct CellView {
     ValueType type = ValueType::Null;
     std::int64_t integer = 0;
     double real = 0;
     std::string_view bytes;
+    std::shared_ptr<const std::string> owner;
 
     Value toValue() const;
 };
@@ -27,6 +32,10 @@ struct CellView {
 // kIndexStride-th cell, so that reaching a column walks a few cells at most.
 // Rows never move once written, so a changed row is written anew and its
 // pointer swapped; the old bytes are simply left behind.
+// A long text or blob is kept apart (LongValue), the row pointing at it. In
+// a store that compresses what a cursor adds, those are stored on other
+// threads while the reading goes on (LongValueStaging); reading such a store
+// waits for them, and it is read by one thread until another adopts it.
 class RowStore {
 public:
     static constexpr std::size_t kIndexStride = 8;
@@ -37,8 +46,9 @@ public:
 
     std::size_t columnCount() const { return columnCount_; }
     std::size_t rowCount() const { return rows_.size(); }
-    // Bytes taken so far: the blocks, less the unused end of the last one.
-    std::size_t byteCount() const { return blockBytes_ - blockSize_ + blockUsed_; }
+    // Bytes taken so far: the blocks, less the unused end of the last one,
+    // and the long values at their own length.
+    std::size_t byteCount() const { return blockBytes_ - blockSize_ + blockUsed_ + longBytes_; }
     CellView cell(std::size_t row, std::size_t column) const;
     std::vector<Value> row(std::size_t row) const;
 
@@ -48,6 +58,9 @@ public:
     void addReal(double v);
     void addText(std::string_view utf8);
     void addBlob(std::string_view bytes);
+    // Long values added so from now on are kept apart and compressed on
+    // other threads; before, they stay in their rows as they are.
+    void compressAddedLongValues() { compressAdded_ = true; }
     void finishRow(); // appends the cells added since the last finishRow
 
     void appendRow(const std::vector<Value> &values);
@@ -57,7 +70,14 @@ public:
     // Appends the rows of another store, taking its blocks along: nothing is
     // copied but the row pointers. A store filled on another thread is handed
     // over so.
+    // Waits until every long value is stored first.
     void adopt(RowStore &&batch);
+
+    // Long values added by a cursor: sending those staged lets their storing
+    // start without waiting; settling waits until all are stored, and throws
+    // what storing one failed with.
+    void flushLongValues();
+    void settleLongValues() const;
 
 private:
     // Called before each cell; rows with an index note where cells start.
@@ -71,6 +91,7 @@ private:
     const std::uint8_t *cellStart(std::size_t row, std::size_t column) const;
     void addValue(const Value &v);
     void addBytes(ValueType type, std::string_view bytes);
+    void addLong(ValueType type, std::string_view bytes, bool inBackground);
     // Room for n more bytes of the row being built.
     std::uint8_t *reserve(std::size_t n)
     {
@@ -99,6 +120,16 @@ private:
     // Grows without moving what it holds: a store the window shows takes a
     // batch of rows without copying all its row pointers to a larger array.
     std::deque<const std::uint8_t *> rows_;
+    // Long values in slabs, so that a million of them are not a million
+    // allocations; the last slab is filled next.
+    LongValue &newLongValue();
+    std::vector<std::unique_ptr<LongValue[]>> longValueSlabs_;
+    std::size_t slabSize_ = 0;
+    std::size_t slabLeft_ = 0;
+    std::size_t longBytes_ = 0;
+    bool compressAdded_ = false;
+    // After the long values: waits for them before they go.
+    mutable std::unique_ptr<LongValueStaging> staging_;
 };
 
 } // namespace data

@@ -2,6 +2,7 @@
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/FieldNames.h"
+#include "data/LongValue.h"
 #include "data/Query.h"
 #include "data/RowStore.h"
 #include "tests/support/QuerySession.h"
@@ -14,11 +15,21 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace data;
 
 namespace {
 
+// Characters drawn at random from a set of the given size, from start on.
+QByteArray randomText(char32_t start, int setSize, int characters)
+{
+    std::mt19937 random(7);
+    std::u32string text;
+    for (int i = 0; i < characters; ++i)
+        text += char32_t(start + random() % unsigned(setSize));
+    return QString::fromUcs4(text.data(), qsizetype(text.size())).toUtf8();
+}
 
 std::string rows(const std::string &table, int n)
 {
@@ -37,6 +48,8 @@ private slots:
     void rowStoreKeepsEveryType();
     void rowStoreReachesEveryColumn_data();
     void rowStoreReachesEveryColumn();
+    void rowStoreKeepsLongValues_data();
+    void rowStoreKeepsLongValues();
     void openReadsFieldsAndRows_data() { addEngineRows(); }
     void openReadsFieldsAndRows();
     void rejectedStatements_data();
@@ -149,6 +162,70 @@ void DataTest::rowStoreReachesEveryColumn()
                      qPrintable(QString("row %1, column %2").arg(r).arg(c)));
         }
         QVERIFY(store.row(std::size_t(r)) == expected);
+    }
+}
+
+void DataTest::rowStoreKeepsLongValues_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("isText");
+    QTest::addColumn<bool>("compressed"); // when kept apart from its row
+    std::mt19937 random(3);
+    QByteArray noise(20000, '\0');
+    for (char &c : noise)
+        c = char(random());
+    QTest::newRow("short text") << QByteArray("訂單 ' ; --") << true << false;
+    QTest::newRow("Chinese text") << randomText(0x4E00, 3000, 3413) << true << true;
+    QTest::newRow("Latin text") << QByteArray("Select * From 訂單 ").repeated(400) << true << true;
+    QTest::newRow("characters beyond 16 bits") << randomText(0x4E00, 3000, 2000) + randomText(0x1F600, 64, 500) << true << true;
+    QTest::newRow("text that is not UTF-8") << (QByteArray("\xff\xfe\xe9\x95") + randomText(0x4E00, 16, 3000)) << true << true;
+    QTest::newRow("incompressible text") << noise << true << false;
+    QTest::newRow("incompressible blob") << noise << false << false;
+    QTest::newRow("blob of zeros") << QByteArray(10000, '\0') << false << true;
+    QTest::newRow("too long to keep apart") << QByteArray("0123456789abcdef").repeated(int(LongValue::kMostBytes / 16) + 1) << false << false;
+}
+
+// As a cursor adds them, handed to the store that shows them, and edited there.
+void DataTest::rowStoreKeepsLongValues()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, isText);
+    QFETCH(bool, compressed);
+    const std::string value = bytes.toStdString();
+    if (LongValue::isLong(value.size())) {
+        LongValue kept;
+        kept.store(value, isText);
+        QCOMPARE(kept.isCompressed(), compressed);
+        std::shared_ptr<const std::string> owner;
+        QVERIFY(kept.bytes(owner) == value);
+    }
+    const auto valueOf = [&](const std::string &v) { return isText ? Value::fromText(v) : Value::fromBlob(v); };
+    std::vector<std::vector<Value>> expected;
+    RowStore batch(3);
+    batch.compressAddedLongValues();
+    // Values of several staging chunks; of the longest only a few.
+    const int rowCount = value.size() > LongValue::kMostBytes ? 3 : 40;
+    for (int r = 0; r < rowCount; ++r) {
+        const std::string v = value + std::to_string(r);
+        expected.push_back({Value::fromInteger(r), valueOf(v), Value::fromText("短")});
+        batch.addInteger(r);
+        isText ? batch.addText(v) : batch.addBlob(v);
+        batch.addText("短");
+        batch.finishRow();
+    }
+    // A view keeps its bytes while other cells are read.
+    const CellView first = batch.cell(0, 1);
+    QVERIFY(batch.cell(1, 1).toValue() == expected[1][1]);
+    QVERIFY(first.toValue() == expected[0][1]);
+
+    RowStore shown(3);
+    shown.adopt(std::move(batch));
+    QCOMPARE(shown.rowCount(), expected.size());
+    expected[2][1] = valueOf(value + "改");
+    shown.replaceRow(2, expected[2]);
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        QVERIFY2(shown.row(r) == expected[r], qPrintable(QString("row %1").arg(r)));
+        QVERIFY(shown.cell(r, 1).type == (isText ? ValueType::Text : ValueType::Blob));
     }
 }
 

@@ -128,6 +128,8 @@ private slots:
     void attachedDatabaseWithQuotesInItsName();
     void typedValueComparedWithStoredValue_data() { addEngineRows(); }
     void typedValueComparedWithStoredValue();
+    void longTextsLocateTheirRow_data();
+    void longTextsLocateTheirRow();
 };
 
 void EditTest::whatCanBeChanged_data()
@@ -855,6 +857,46 @@ void EditTest::typedValueComparedWithStoredValue()
     QVERIFY(s.type(1, 2, "0.3"));
     QVERIFY(!s.editor().isModified());
     s.editor().cancel();
+}
+
+void EditTest::longTextsLocateTheirRow_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>("remove");
+    addRowsForEngines([](Engine engine, const char *) {
+        engineRow(engine, "changed") << false;
+        engineRow(engine, "deleted") << true;
+    });
+}
+
+// A long text read after the first rows is kept compressed, yet found in the
+// database by its exact bytes.
+void EditTest::longTextsLocateTheirRow()
+{
+    TEST_ENGINE();
+    QFETCH(bool, remove);
+    const std::string text = engine == Engine::Sqlite ? "replace(hex(zeroblob(3000)), '00', '長文')" : "repeat('長文', 3000)";
+    TestDatabase db(engine, "CREATE TABLE 長表 (id INTEGER PRIMARY KEY, t TEXT);"
+                            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 300) "
+                            "INSERT INTO 長表 SELECT i, i || ':' || " + text + " FROM s;");
+    QuerySession s(db);
+    s.run("Select * From 長表 Order By id");
+    s.source.readToEnd();
+    QCOMPARE(s.source.rowCount(), 300);
+    const int row = 299;
+    const QString stored = "300:" + QString("長文").repeated(3000);
+    QCOMPARE(s.cell(row, 1), stored);
+    const QString typed = stored + "改";
+    if (remove) {
+        s.editor().deleteRecord(row);
+    } else {
+        QVERIFY(s.type(row, 1, typed));
+        s.editor().post();
+        QCOMPARE(s.cell(row, 1), typed);
+    }
+    QCOMPARE(db.scalar("SELECT count(*) FROM 長表 WHERE t = '299:' || " + text), QString("1"));
+    QCOMPARE(db.scalar("SELECT count(*) || '/' || coalesce(min(length(t)), 0) FROM 長表 WHERE id = 300"),
+             remove ? QString("0/0") : QString("1/%1").arg(typed.size()));
 }
 
 QTEST_GUILESS_MAIN(EditTest)

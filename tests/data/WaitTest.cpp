@@ -61,7 +61,7 @@ class WaitTest : public QObject {
 private slots:
     void cancelledStatementChangesNothing_data();
     void cancelledStatementChangesNothing();
-    void cancelledReadKeepsItsRowsAndGoesOn_data() { addEngineRows(); }
+    void cancelledReadKeepsItsRowsAndGoesOn_data();
     void cancelledReadKeepsItsRowsAndGoesOn();
     void lockedWriteWaitsForTheLock_data();
     void lockedWriteWaitsForTheLock();
@@ -106,24 +106,49 @@ void WaitTest::cancelledStatementChangesNothing()
     QVERIFY(s.source.rowCount() > 0);
 }
 
+void WaitTest::cancelledReadKeepsItsRowsAndGoesOn_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>("longTexts");
+    addRowsForEngines([](Engine engine, const char *) {
+        engineRow(engine, "numbers") << false;
+        // Stored on other threads while the read goes on, when it is cancelled.
+        engineRow(engine, "long texts") << true;
+    });
+}
+
 void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
 {
     TEST_ENGINE();
+    QFETCH(bool, longTexts);
     TestDatabase db(engine);
     QuerySession s(db);
-    s.run(endlessRows(engine));
+    const QString longText = QString(3000, QChar(u'長'));
+    if (!longTexts)
+        s.run(endlessRows(engine));
+    else if (engine == Engine::Sqlite)
+        s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) "
+              "Select i, i || ':' || replace(hex(zeroblob(1500)), '00', '長長') From c");
+    else
+        s.run("Select i, i || ':' || repeat('長', 3000) From generate_series(1, 1000000000) As i");
+    const auto expected = [&](int row, int column) {
+        return column == 0 ? QString::number(row + 1) : QString::number(row + 1) + ":" + longText;
+    };
     CancelLater cancel(s.connection, 300);
     s.source.readToEnd();
     QVERIFY(cancel.sawWork);
     QVERIFY(s.query.isOpen());
     const int read = s.source.rowCount();
     QVERIFY2(read > 256, qPrintable(QString::number(read)));
-    QCOMPARE(s.cell(read - 1, 0), QString::number(read));
+    const int columns = longTexts ? 2 : 1;
+    for (int c = 0; c < columns; ++c)
+        QCOMPARE(s.cell(read - 1, c), expected(read - 1, c));
     QVERIFY(s.source.canFetchMore());
     // Scrolling on goes on from there.
     s.source.fetchMore();
     QVERIFY(s.source.rowCount() > read);
-    QCOMPARE(s.cell(read, 0), QString::number(read + 1));
+    for (int c = 0; c < columns; ++c)
+        QCOMPARE(s.cell(read, c), expected(read, c));
     s.run("Select * From 訂單");
     QVERIFY(s.source.rowCount() > 0);
 }
