@@ -10,10 +10,10 @@
 namespace data {
 
 namespace {
-// The first read stops at so many rows, or sooner, once it has a screenful,
-// at so many bytes: wide or long rows the screen does not show cost the
-// first screen their reading.
-constexpr std::size_t kFirstBatchRows = 256;
+// The first read is a screenful, and more up to so many rows, or up to so
+// many bytes: wide or long rows the screen does not show cost the first
+// screen their reading, and so do rows beyond a few screens.
+constexpr std::size_t kFirstBatchRows = 64;
 constexpr std::size_t kFirstBatchBytes = 64 << 10;
 constexpr std::size_t kFirstBatchStep = 16;
 } // namespace
@@ -77,9 +77,9 @@ void Query::open()
         // Long values of the first rows stay as they are: few, and painted first.
         firstRows = std::make_unique<RowStore>(execution.cursor->columns().size());
         Cursor &cursor = *execution.cursor;
-        cursor.fetch(*firstRows, std::min(firstScreenRows_, kFirstBatchRows));
-        while (firstRows->rowCount() < kFirstBatchRows && firstRows->byteCount() < kFirstBatchBytes &&
-               !cursor.atEnd())
+        const std::size_t most = std::max(firstScreenRows_, kFirstBatchRows);
+        cursor.fetch(*firstRows, firstScreenRows_);
+        while (firstRows->rowCount() < most && firstRows->byteCount() < kFirstBatchBytes && !cursor.atEnd())
             cursor.fetch(*firstRows, kFirstBatchStep);
     });
     std::vector<std::string> names;
