@@ -50,6 +50,7 @@ private slots:
     void firstReadOfLongRowsIsAScreenful();
     void walReadDoesNotBlockWritersAndStaysStable();
     void rollbackJournalReadIsFinishedInSlices();
+    void readToEndShowsRowsInPieces();
 };
 
 void DataTest::uniqueNames_data()
@@ -329,6 +330,33 @@ void DataTest::rollbackJournalReadIsFinishedInSlices()
     QVERIFY(done.wait(10000));
     QCOMPARE(s.source.rowCount(), 50000);
     db.exec("UPDATE 大表 SET v = 0 WHERE id = 1"); // the read lock is gone
+}
+
+// A view takes new rows one by one: however fast they come, they reach it a
+// bounded number at a time, in order, every one before the read is done; a
+// view asking for more meanwhile is told there is nothing to fetch.
+void DataTest::readToEndShowsRowsInPieces()
+{
+    TestDatabase db;
+    QuerySession s(db);
+    s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 400000) Select i From c");
+    int shown = s.source.rowCount(), largest = 0;
+    bool inOrder = true, fetchable = false;
+    connect(&s.source, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+        inOrder = inOrder && first == shown;
+        shown = last + 1;
+        largest = std::max(largest, last - first + 1);
+        fetchable = fetchable || s.source.canFetchMore();
+    });
+    int rowsWhenDone = -1;
+    connect(&s.source, &DataSource::fullyRead, this, [&] { rowsWhenDone = s.source.rowCount(); });
+    s.source.readToEnd();
+    QTRY_COMPARE(rowsWhenDone, 400000);
+    QVERIFY(inOrder);
+    QCOMPARE(shown, 400000);
+    QVERIFY2(largest <= 1 << 17, qPrintable(QString::number(largest)));
+    QVERIFY(!fetchable);
+    QCOMPARE(s.cell(399999, 0), QString("400000"));
 }
 
 QTEST_GUILESS_MAIN(DataTest)
