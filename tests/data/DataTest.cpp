@@ -99,12 +99,15 @@ void DataTest::rowStoreReachesEveryColumn_data()
 {
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("textBytes");
-    QTest::newRow("one column") << 1 << 3;
-    QTest::newRow("as many as the index stride") << int(RowStore::kIndexStride) << 3;
-    QTest::newRow("one past the stride") << int(RowStore::kIndexStride) + 1 << 3;
-    QTest::newRow("wide") << 200 << 5;
+    QTest::addColumn<int>("firstBlockKb");
+    QTest::newRow("one column") << 1 << 3 << 64;
+    QTest::newRow("as many as the index stride") << int(RowStore::kIndexStride) << 3 << 64;
+    QTest::newRow("one past the stride") << int(RowStore::kIndexStride) + 1 << 3 << 64;
+    QTest::newRow("wide") << 200 << 5 << 64;
     // Rows of long texts cross block boundaries, moving while being built.
-    QTest::newRow("wide, long texts") << 41 << 40000;
+    QTest::newRow("wide, long texts") << 41 << 40000 << 64;
+    // A long read's batch: the largest blocks from the start, readied ahead.
+    QTest::newRow("wide, long texts, largest blocks") << 41 << 40000 << (8 << 10);
 }
 
 // Rows built cell by cell, as a cursor does, and by the editor's whole rows.
@@ -112,6 +115,7 @@ void DataTest::rowStoreReachesEveryColumn()
 {
     QFETCH(int, columns);
     QFETCH(int, textBytes);
+    QFETCH(int, firstBlockKb);
     const auto value = [&](int row, int column) {
         switch ((row + column) % 4) {
         case 0: return Value::fromInteger(std::int64_t(row) * 1000003 - column);
@@ -120,7 +124,7 @@ void DataTest::rowStoreReachesEveryColumn()
         default: return Value::null();
         }
     };
-    RowStore store{std::size_t(columns)};
+    RowStore store{std::size_t(columns), std::size_t(firstBlockKb) << 10};
     constexpr int kRows = 60;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -334,12 +338,14 @@ void DataTest::rollbackJournalReadIsFinishedInSlices()
 
 // A view takes new rows one by one: however fast they come, they reach it a
 // bounded number at a time, in order, every one before the read is done; a
-// view asking for more meanwhile is told there is nothing to fetch.
+// view asking for more meanwhile is told there is nothing to fetch. Tens of
+// megabytes: the batches go on in the largest blocks, rows cut at none.
 void DataTest::readToEndShowsRowsInPieces()
 {
     TestDatabase db;
     QuerySession s(db);
-    s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 400000) Select i From c");
+    s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 400000) "
+          "Select i, printf('%060d', i) As t From c");
     int shown = s.source.rowCount(), largest = 0;
     bool inOrder = true, fetchable = false;
     connect(&s.source, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
@@ -356,7 +362,10 @@ void DataTest::readToEndShowsRowsInPieces()
     QCOMPARE(shown, 400000);
     QVERIFY2(largest <= 1 << 17, qPrintable(QString::number(largest)));
     QVERIFY(!fetchable);
+    for (int row = 0; row < 400000; row += 997)
+        QCOMPARE(s.cell(row, 1), QString::number(row + 1).rightJustified(60, '0'));
     QCOMPARE(s.cell(399999, 0), QString("400000"));
+    QCOMPARE(s.cell(399999, 1), QString("400000").rightJustified(60, '0'));
 }
 
 QTEST_GUILESS_MAIN(DataTest)
