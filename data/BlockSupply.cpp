@@ -23,13 +23,11 @@ void *allocate(std::size_t size)
     return p;
 }
 
-// Every page present, as if written.
+// Every page present, as if written. Page by page: the system's own way
+// (MADV_POPULATE_WRITE) holds the process's memory map for the whole block,
+// and the window's thread, growing its heap meanwhile, waited for it.
 void touch(void *block, std::size_t size)
 {
-#ifdef MADV_POPULATE_WRITE
-    if (madvise(block, size, MADV_POPULATE_WRITE) == 0)
-        return;
-#endif
     auto *p = static_cast<volatile unsigned char *>(block);
     for (std::size_t i = 0; i < size; i += kPage)
         p[i] = 0;

@@ -34,6 +34,7 @@ DataSource::DataSource(Query *query, QObject *parent)
     toEndTimer_.setSingleShot(true);
     announced_.start();
     connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readToEnd);
+    catchUpTimer_.setSingleShot(true);
     connect(&catchUpTimer_, &QTimer::timeout, this, &DataSource::catchUp);
     connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
     connect(query_, &Query::resultChanged, this, &DataSource::resultChanged);
@@ -49,7 +50,7 @@ void DataSource::resultAboutToChange()
 {
     toEndTimer_.stop();
     catchUpTimer_.stop();
-    behind_ = false;
+    endPending_ = false;
     beginResetModel();
 }
 
@@ -164,12 +165,13 @@ void DataSource::readRows(std::size_t maxRows, Announce when)
         result->read(maxRows, [this, when] {
             // Rows reach the views a few times a second rather than after
             // every batch: each announcement costs a view work in proportion
-            // to all its rows. Nor too many at once: a view takes new rows
-            // one by one; those left over follow with the next batch.
+            // to all its rows. Then in a turn of the event loop of their own,
+            // not the one that took them into the store, and in pieces
+            // (catchUp).
             if (when == Announce::Now)
                 announceRows();
-            else if (announced_.hasExpired(kAnnounceMs) || behind_)
-                announceRows(kMostRowsAnnounced);
+            else if (announced_.hasExpired(kAnnounceMs))
+                catchUpTimer_.start(0);
         });
     } catch (const CancelledError &) {
         // The user stopped it: the rows read so far stay, the rest can follow later.
@@ -178,10 +180,16 @@ void DataSource::readRows(std::size_t maxRows, Announce when)
     }
     if (when == Announce::Now)
         announceRows();
-    else
-        announceRows(kMostRowsAnnounced);
+    else if (behind())
+        catchUpTimer_.start(0);
     if (!failure.isEmpty())
         emit readFailed(failure);
+}
+
+bool DataSource::behind() const
+{
+    const Result *result = query_->result();
+    return result && int(result->rows().rowCount()) > shownRows_;
 }
 
 // Views learn of rows read ahead into the store.
@@ -191,7 +199,6 @@ void DataSource::announceRows(int most)
     const Result *result = query_->result();
     const int total = result ? int(result->rows().rowCount()) : 0;
     const int shown = total - shownRows_ > most ? shownRows_ + most : total;
-    behind_ = shown < total;
     if (shown > shownRows_) {
         beginInsertRows({}, shownRows_, shown - 1);
         shownRows_ = shown;
@@ -202,11 +209,13 @@ void DataSource::announceRows(int most)
 // Waits for work in progress, then reads the rest as work of its own.
 void DataSource::readToEnd()
 {
+    if (isFullyRead() && !behind()) {
+        emit fullyRead();
+        return;
+    }
+    endPending_ = true;
     if (isFullyRead()) {
-        if (behind_)
-            catchUpTimer_.start(0);
-        else
-            emit fullyRead();
+        catchUpTimer_.start(0);
         return;
     }
     if (query_->connection()->busy()) {
@@ -215,20 +224,24 @@ void DataSource::readToEnd()
     }
     toEndTimer_.stop();
     readRows(Result::readAll, Announce::Periodically);
-    // The rows left over follow in pieces, a turn of the event loop each;
-    // then, after one more (going to the last row is a pause of its own),
-    // the news that all is read.
-    if (behind_ || isFullyRead())
-        catchUpTimer_.start(0);
+    catchUpTimer_.start(0);
 }
 
+// A view takes new rows one by one: a bounded number each turn of the event
+// loop. After one more turn (going to the last row is a pause of its own),
+// the news that all is read, when asked for.
 void DataSource::catchUp()
 {
-    if (behind_) {
+    if (behind()) {
         announceRows(kMostRowsAnnounced);
+        // Started anew after the piece, not repeating: a repeating timer
+        // falls due again before timers waiting meanwhile, which then wait on.
+        catchUpTimer_.start(0);
         return;
     }
-    catchUpTimer_.stop();
+    if (!endPending_ || query_->connection()->busy())
+        return;
+    endPending_ = false;
     if (isFullyRead())
         emit fullyRead();
 }

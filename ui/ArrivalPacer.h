@@ -24,7 +24,7 @@ public:
     // place (about a nanosecond each): placing keeps to a small share of the
     // window's time.
     static constexpr int kPaintEveryMs = 250;
-    static constexpr int kRowsPerMs = 20000;
+    static constexpr int kRowsPerMs = 5000;
 
     explicit ArrivalPacer(QTableView *view);
     // The view's model, after each setModel.
