@@ -48,9 +48,9 @@ void ArrivalPacer::rowsArrive(int first, int last)
     hold(true);
     // Rows placed before these arrived must be placed again.
     resume_.stop();
+    // Placed when due, or once rows stop arriving: the read is over.
     const qint64 every = std::max(kPaintEveryMs, rows / kRowsPerMs);
-    if (!place_.isActive())
-        place_.start(int(std::max<qint64>(0, every - sincePaint_.elapsed())));
+    place_.start(int(std::clamp<qint64>(every - sincePaint_.elapsed(), 0, kQuietMs)));
 }
 
 bool ArrivalPacer::defersLayout()

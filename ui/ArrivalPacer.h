@@ -25,6 +25,8 @@ public:
     // window's time.
     static constexpr int kPaintEveryMs = 250;
     static constexpr int kRowsPerMs = 5000;
+    // No rows for so long: they have all arrived.
+    static constexpr int kQuietMs = 300;
 
     explicit ArrivalPacer(QTableView *view);
     // The view's model, after each setModel.
