@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -153,6 +154,7 @@ private slots:
     void ctrlEndReachesTheLastRowOfTheWholeResult_data() { addEngineRows(); }
     void ctrlEndReachesTheLastRowOfTheWholeResult();
     void ctrlEndWaitsForTheArrivedRowsToBePlaced();
+    void rowsReadForAnExportArePaintedSoon();
     void appendedRowGoesBelowTheWholeResult_data() { addEngineRows(); }
     void appendedRowGoesBelowTheWholeResult();
 };
@@ -780,6 +782,25 @@ void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
     QCOMPARE(w.state(5000), RowState::Insert);
     QVERIFY(!w.grid()->arrivalPacer()->isHolding());
     QVERIFY(w.grid()->viewport()->rect().intersects(w.grid()->visualRect(w.grid()->currentIndex())));
+}
+
+// Nothing waits for them, and none follow: the grid paints them soon.
+void GridEditTest::rowsReadForAnExportArePaintedSoon()
+{
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    w.grid()->arrivalPacer()->setManyRows(100);
+    w.run("Select * From 大表 Order By 編號");
+    bool held = false;
+    QObject::connect(w.grid()->model(), &QAbstractItemModel::rowsInserted, w.grid(),
+                     [&] { held = held || w.grid()->arrivalPacer()->isHolding(); });
+    QTemporaryDir dir;
+    QCOMPARE(w.grid()->exportCsv(dir.filePath("out.csv")), QString());
+    QCOMPARE(w.rows(), 5000);
+    QVERIFY(held);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.grid()->arrivalPacer()->isHolding(), 2000);
+    QVERIFY(w.grid()->viewport()->updatesEnabled());
+    QVERIFY(w.grid()->verticalScrollBar()->maximum() > 0);
 }
 
 void GridEditTest::appendedRowGoesBelowTheWholeResult()
