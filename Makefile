@@ -1,6 +1,6 @@
 # make run   - set up, build and start the program on the sample database
 # make test  - set up, build and run every test, then again under the sanitizers
-# make bench - build and run the benchmarks (not part of make test)
+# make bench - build and run the benchmarks (not part of make test; BENCH_PG=no without PostgreSQL)
 # make tsan  - build under ThreadSanitizer and run every test there
 # make bench-sort - the grid's sort of a large result against the engine's Order By
 # make install [PREFIX=/usr/local] [DESTDIR=…] - install the program and its desktop files
@@ -58,13 +58,17 @@ pg-sample: build
 	@test -n "$(DB)" || { echo 'usage: make pg-sample DB=<connection URI or keyword string>'; exit 2; }
 	@$(BUILD)/sample/orderquery_mkdb sample/order.sql "$(DB)"
 
-# BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run; WAIT_BENCH_ARGS
-# likewise for the wait box's figures (10,000,000 rows by default).
+# Every goal in one run: the shapes of result, PostgreSQL's among them on a
+# throwaway server (tools/bench.sh starts and stops it), then the wait box's
+# figures. BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run (--shape
+# NAME for one shape); WAIT_BENCH_ARGS likewise for the wait box's figures
+# (10,000,000 rows by default). BENCH_PG=no runs without PostgreSQL: no
+# server is installed or started, and its rows are left out.
+BENCH_PG ?= yes
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_bench
-	$(BUILD)/bench/orderquery_bench $(BENCH_ARGS)
-	@tools/install-deps.sh --with-postgres
-	tools/bench-wait.sh $(BUILD) $(WAIT_BENCH_ARGS)
+	@[ "$(BENCH_PG)" = no ] || tools/install-deps.sh --with-postgres
+	BENCH_PG=$(BENCH_PG) tools/bench.sh $(BUILD) "$(BENCH_ARGS)" "$(WAIT_BENCH_ARGS)"
 
 # The grid's sort of 1,000,000 rows against the engine's Order By.
 bench-sort: configure

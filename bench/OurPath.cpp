@@ -18,6 +18,8 @@ Measurement runOurs(const std::string &path, const std::string &sql, int argc, c
     form.show();
     app.processEvents();
     form.Memo1->setText(QString::fromStdString(sql));
+    // The typed text is painted before the click, as it is for a user.
+    app.processEvents();
 
     QAbstractItemModel *grid = form.DBGrid1->model();
     enum { Waiting, FirstScreen, ToEnd, Done } stage = Waiting;

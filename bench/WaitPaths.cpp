@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,33 +137,43 @@ int runWaitBench(int argc, char **argv)
     QTemporaryDir dir;
     const QString small = dir.filePath(QStringLiteral("small.db"));
     const QString big = dir.filePath(QStringLiteral("big.db"));
+    const QString tenThousand = dir.filePath(QStringLiteral("ten-thousand.db"));
     std::printf("generating %ld rows …\n", rows);
     std::fflush(stdout);
     makeOrderFile(small.toStdString(), 1000);
     makeOrderFile(big.toStdString(), rows);
+    makeOrderFile(tenThousand.toStdString(), 10000);
 
-    std::vector<double> sqliteCancel, pgCancel, endCancel, gaps, whole;
+    std::vector<double> sqliteCancel, pgCancel, endCancel, gaps, whole, first, firstSmall;
+    const auto measure = [&](const QString &file) -> std::optional<Measurement> {
+        const QByteArray out = child(argv[0], {QStringLiteral("--child"), QStringLiteral("ours"), file,
+                                               QStringLiteral("Select * From 訂單")});
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("measurement"))
+                return parse(line.toStdString());
+        return std::nullopt;
+    };
     for (int round = 1; round <= rounds; ++round) {
         sqliteCancel.push_back(cancelMs(argv[0], small, kSlowSqlite, false));
         if (!pg.empty())
             pgCancel.push_back(cancelMs(argv[0], QString::fromStdString(pg), kSlowPg, false));
         endCancel.push_back(cancelMs(argv[0], big, "Select * From 訂單", true));
-        const QByteArray out = child(argv[0],
-            {QStringLiteral("--child"), QStringLiteral("ours"), big, QStringLiteral("Select * From 訂單")});
-        for (const QByteArray &line : out.split('\n'))
-            if (line.startsWith("measurement")) {
-                const Measurement m = parse(line.toStdString());
-                gaps.push_back(m.maxGapMs);
-                whole.push_back(m.wholeResultMs);
-            }
+        if (const std::optional<Measurement> m = measure(big)) {
+            gaps.push_back(m->maxGapMs);
+            whole.push_back(m->wholeResultMs);
+            first.push_back(m->firstScreenMs);
+        }
+        if (const std::optional<Measurement> m = measure(tenThousand))
+            firstSmall.push_back(m->firstScreenMs);
         std::printf("round %d of %d done\n", round, rounds);
         std::fflush(stdout);
     }
-    if (gaps.size() != std::size_t(rounds)) {
+    if (gaps.size() != std::size_t(rounds) || firstSmall.size() != std::size_t(rounds)) {
         std::printf("the Ctrl+End child gave no measurement: this run is void\n");
         return 1;
     }
-    const Stat s = stat(sqliteCancel), p = stat(pgCancel), e = stat(endCancel), g = stat(gaps), w = stat(whole);
+    const Stat s = stat(sqliteCancel), p = stat(pgCancel), e = stat(endCancel), g = stat(gaps), w = stat(whole),
+               f = stat(first), f0 = stat(firstSmall);
     std::printf("\n%d rounds; median (max)\n\n| goal | measured | |\n|---|---|---|\n", rounds);
     std::printf("| 取消 to idle, SQLite statement ≤ 100 ms | %.1f (%.1f) ms | %s |\n", s.median, s.max, verdict(s.max <= 100));
     if (!pg.empty())
@@ -174,6 +185,9 @@ int runWaitBench(int argc, char **argv)
                 verdict(e.max <= 100));
     std::printf("| longest event-loop pause, Ctrl+End on %ld rows ≤ 20 ms | %.1f (%.1f) ms | %s |\n", rows, g.median,
                 g.max, verdict(g.max <= 20));
+    const double grows = f0.median > 0 ? f.median / f0.median : 0;
+    std::printf("| first screen at %ld rows ≤ 1.25 × at 10,000 (%.1f / %.1f ms) | %.2f × | %s |\n", rows, f.median,
+                f0.median, grows, verdict(grows <= 1.25));
     std::printf("\nwhole result of %ld rows through Ctrl+End: %.0f (%.0f) ms\n", rows, w.median, w.max);
     return 0;
 }

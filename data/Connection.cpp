@@ -52,7 +52,14 @@ Connection::~Connection()
     }
 }
 
-void Connection::open() { backend_->open(); }
+// The worker is started with the connection, so the first query does not wait for it.
+void Connection::open()
+{
+    backend_->open();
+    std::lock_guard lock(mutex_);
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { workerLoop(); });
+}
 
 void Connection::ensureOpen()
 {

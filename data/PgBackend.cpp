@@ -13,6 +13,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <bit>
 
 #include <charconv>
 #include <cstdlib>
@@ -31,7 +32,10 @@ const char *const kTransactionLost =
 const char *const kCommitInDoubt = "連線在確認寫入時中斷，無法確定這筆變更是否已經寫入，請重新查詢核對";
 
 // Type OIDs of the built-in types that are read as numbers or bytes.
-enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701 };
+enum : Oid {
+    kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+    kFloat8 = 701, kBpchar = 1042, kVarchar = 1043
+};
 
 ValueType valueTypeOf(Oid type)
 {
@@ -77,6 +81,49 @@ template <class Sink> void decodeCell(const PGresult *r, int row, int column, Va
         break;
     }
     default: sink.addText(std::string_view(text, std::size_t(end - text))); break;
+    }
+}
+
+// Types whose binary form gives the same value as their text with nothing
+// to parse: integers and doubles as they are stored, texts and bytes as
+// they are. Any other type keeps the whole result in text (libpq takes one
+// format for all columns), as the server writes it.
+bool readsAsBinary(Oid type)
+{
+    switch (type) {
+    case kInt2: case kInt4: case kInt8: case kOid: case kFloat8:
+    case kText: case kVarchar: case kBpchar: case kName: case kBytea: return true;
+    default: return false;
+    }
+}
+
+template <class T> T bigEndian(const char *bytes)
+{
+    T v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        v = T((v << 8) | T(static_cast<unsigned char>(bytes[i])));
+    return v;
+}
+
+// One cell of a binary result whose types all read as binary.
+template <class Sink> void decodeBinaryCell(const PGresult *r, int row, int column, Oid type, Sink &sink)
+{
+    const auto length = std::size_t(PQgetlength(r, row, column));
+    // A number is never empty: no bytes is NULL, with no call to ask.
+    const bool number = type != kText && type != kVarchar && type != kBpchar && type != kName && type != kBytea;
+    if ((number && length == 0) || (!number && PQgetisnull(r, row, column))) {
+        sink.addNull();
+        return;
+    }
+    const char *bytes = PQgetvalue(r, row, column);
+    switch (type) {
+    case kInt2: sink.addInteger(std::int16_t(bigEndian<std::uint16_t>(bytes))); break;
+    case kInt4: sink.addInteger(std::int32_t(bigEndian<std::uint32_t>(bytes))); break;
+    case kInt8: sink.addInteger(std::int64_t(bigEndian<std::uint64_t>(bytes))); break;
+    case kOid: sink.addInteger(std::int64_t(bigEndian<std::uint32_t>(bytes))); break;
+    case kFloat8: sink.addReal(std::bit_cast<double>(bigEndian<std::uint64_t>(bytes))); break;
+    case kBytea: sink.addBlob(std::string_view(bytes, length)); break;
+    default: sink.addText(std::string_view(bytes, length)); break;
     }
 }
 
@@ -196,42 +243,59 @@ std::map<int, TableColumn> tableColumns(PGconn *conn, Oid table)
     return columns;
 }
 
-std::vector<ColumnInfo> describeColumns(PGconn *conn, const PGresult *description, std::vector<ValueType> &types,
-                                        TableKeys &keys)
+// Where a result column comes from, as the row description says: the
+// table's OID and the column's number there, or none.
+struct ColumnSource {
+    Oid table = InvalidOid;
+    int attnum = 0;
+};
+
+// Names and value types from the row description: all the rows need.
+std::vector<ColumnInfo> describeColumns(const PGresult *description, std::vector<ValueType> &types,
+                                        std::vector<ColumnSource> &sources)
 {
-    std::map<Oid, std::map<int, TableColumn>> tables;
     std::vector<ColumnInfo> columns;
     const int n = PQnfields(description);
     for (int i = 0; i < n; ++i) {
         ColumnInfo c;
         c.name = PQfname(description, i);
-        types.push_back(valueTypeOf(PQftype(description, i)));
-        const Oid table = PQftable(description, i);
-        const int attnum = PQftablecol(description, i);
-        if (table != InvalidOid && attnum > 0) {
-            auto it = tables.find(table);
-            if (it == tables.end()) {
-                it = tables.emplace(table, tableColumns(conn, table)).first;
-                std::vector<std::string> key;
-                for (const auto &[attnum, col] : it->second)
-                    if (col.primaryKey)
-                        key.push_back(col.name);
-                if (!it->second.empty())
-                    keys[{it->second.begin()->second.schema, it->second.begin()->second.table}] = key;
-            }
-            const auto col = it->second.find(attnum);
-            if (col != it->second.end() && col->second.baseTable) {
-                c.originDatabase = col->second.schema;
-                c.originTable = col->second.table;
-                c.originColumn = col->second.name;
-                c.declaredType = col->second.type;
-                c.notNull = col->second.notNull;
-                c.autoIncrement = col->second.generated;
-            }
-        }
         columns.push_back(std::move(c));
+        types.push_back(valueTypeOf(PQftype(description, i)));
+        sources.push_back({PQftable(description, i), PQftablecol(description, i)});
     }
     return columns;
+}
+
+// The origin of each column that comes from a table, and the tables' keys, from the catalog.
+void describeOrigins(PGconn *conn, const std::vector<ColumnSource> &sources, std::vector<ColumnInfo> &columns,
+                     TableKeys &keys)
+{
+    std::map<Oid, std::map<int, TableColumn>> tables;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const auto [table, attnum] = sources[i];
+        if (table == InvalidOid || attnum <= 0)
+            continue;
+        auto it = tables.find(table);
+        if (it == tables.end()) {
+            it = tables.emplace(table, tableColumns(conn, table)).first;
+            std::vector<std::string> key;
+            for (const auto &[number, col] : it->second)
+                if (col.primaryKey)
+                    key.push_back(col.name);
+            if (!it->second.empty())
+                keys[{it->second.begin()->second.schema, it->second.begin()->second.table}] = key;
+        }
+        const auto col = it->second.find(attnum);
+        if (col != it->second.end() && col->second.baseTable) {
+            ColumnInfo &c = columns[i];
+            c.originDatabase = col->second.schema;
+            c.originTable = col->second.table;
+            c.originColumn = col->second.name;
+            c.declaredType = col->second.type;
+            c.notNull = col->second.notNull;
+            c.autoIncrement = col->second.generated;
+        }
+    }
 }
 
 void countRelations(const QJsonObject &plan, std::map<std::pair<std::string, std::string>, int> &reads)
@@ -263,11 +327,18 @@ void markAmbiguousOrigins(PGconn *conn, std::vector<ColumnInfo> &columns)
 }
 
 // Rows arrive one result each (single-row mode), so the first screen does
-// not wait for the whole result.
+// not wait for the whole result. The connection is busy until the last row
+// has arrived: where the columns come from is looked up after it.
 class PgCursor : public Cursor {
 public:
-    PgCursor(PGconn *conn, std::vector<ColumnInfo> columns, TableKeys keys, std::vector<ValueType> types)
-        : conn_(conn), columns_(std::move(columns)), keys_(std::move(keys)), types_(std::move(types))
+    // session counts the backend's connections: the one the rows came on
+    // is the only one that still knows the statement.
+    // binaryTypes: the result comes in binary, these its columns' types;
+    // empty for text.
+    PgCursor(PGconn *conn, const std::uint64_t &session, std::vector<ColumnInfo> columns, std::vector<ValueType> types,
+             std::vector<Oid> binaryTypes, std::vector<ColumnSource> sources, bool compound)
+        : conn_(conn), session_(session), mySession_(session), columns_(std::move(columns)), types_(std::move(types)),
+          binaryTypes_(std::move(binaryTypes)), sources_(std::move(sources)), compound_(compound)
     {
         next(); // opening runs the statement: its first error fails the open
     }
@@ -289,13 +360,43 @@ public:
     const TableKeys &originKeys() const override { return keys_; }
     bool atEnd() const override { return done_; }
     bool blocksWriters() const override { return false; }
+    bool originsKnown() const override { return originsKnown_; }
+
+    void lookUpOrigins() override
+    {
+        if (originsKnown_ || !done_)
+            return;
+        // Connected anew since, the statement is gone: its columns stay
+        // without origins, so nothing of it is written.
+        if (session_ != mySession_) {
+            originsKnown_ = true;
+            return;
+        }
+        std::vector<ColumnInfo> columns = columns_;
+        TableKeys keys;
+        describeOrigins(conn_, sources_, columns, keys);
+        if (compound_) {
+            for (ColumnInfo &c : columns)
+                c.fromCompound = true;
+        } else {
+            markAmbiguousOrigins(conn_, columns);
+        }
+        columns_ = std::move(columns);
+        keys_ = std::move(keys);
+        originsKnown_ = true;
+    }
 
     std::size_t fetch(RowStore &store, std::size_t maxRows) override
     {
         std::size_t n = 0;
+        const int width = int(columns_.size());
         while (n < maxRows && !done_) {
-            for (int i = 0; i < int(columns_.size()); ++i)
-                decodeCell(row_.get(), 0, i, types_[std::size_t(i)], store);
+            if (binaryTypes_.empty())
+                for (int i = 0; i < width; ++i)
+                    decodeCell(row_.get(), 0, i, types_[std::size_t(i)], store);
+            else
+                for (int i = 0; i < width; ++i)
+                    decodeBinaryCell(row_.get(), 0, i, binaryTypes_[std::size_t(i)], store);
             store.finishRow();
             ++n;
             next();
@@ -318,14 +419,21 @@ private:
         drain(conn_);
         if (!failure.empty())
             throw DatabaseError(failure);
+        lookUpOrigins();
     }
 
     PGconn *conn_;
+    const std::uint64_t &session_;
+    const std::uint64_t mySession_;
     std::vector<ColumnInfo> columns_;
     TableKeys keys_;
     std::vector<ValueType> types_;
+    std::vector<Oid> binaryTypes_;
+    std::vector<ColumnSource> sources_;
+    bool compound_;
     Result row_;
     bool done_ = false;
+    bool originsKnown_ = false;
 };
 
 } // namespace
@@ -378,6 +486,7 @@ void PgBackend::open()
         throw DatabaseError(message);
     }
     PQsetClientEncoding(conn, "UTF8");
+    ++session_;
     {
         std::lock_guard lock(watchMutex_);
         conn_ = conn;
@@ -462,12 +571,11 @@ void PgBackend::noteTransaction()
 // and it rejects a stray ":name" itself.
 std::string PgBackend::commandText(std::string_view sqlText) const { return std::string(sqlText); }
 
-// Prepares the statement and reads what it gives, from the catalog; runs
-// nothing of it.
-std::vector<ColumnInfo> PgBackend::prepare(const std::string &commandText, std::vector<ValueType> &types,
-                                           TableKeys &keys)
+// Prepares the statement and gives its description; runs nothing of it.
+PGresult *PgBackend::prepare(const std::string &commandText)
 {
-    // A named statement: the catalog look-ups below use the unnamed one.
+    // A named statement: the catalog look-ups use the unnamed one, and the
+    // plan that tells whether a table is read twice is this one's.
     if (prepared_) {
         // Fails only inside a failed transaction of the user's, or on a
         // broken connection; then so does the prepare.
@@ -484,14 +592,7 @@ std::vector<ColumnInfo> PgBackend::prepare(const std::string &commandText, std::
         throw DatabaseError(messageOf(conn_, description.get()));
     if (PQnparams(description.get()) > 0)
         throw DatabaseError(messages::kParametersWithoutValue);
-    std::vector<ColumnInfo> columns = describeColumns(conn_, description.get(), types, keys);
-    if (sql::hasCompoundOperator(commandText)) {
-        for (ColumnInfo &c : columns)
-            c.fromCompound = true;
-    } else {
-        markAmbiguousOrigins(conn_, columns);
-    }
-    return columns;
+    return description.release();
 }
 
 Execution PgBackend::execute(const std::string &commandText)
@@ -499,30 +600,35 @@ Execution PgBackend::execute(const std::string &commandText)
     if (!isOpen())
         throw DatabaseError(messages::kNotConnected);
     noteTransaction();
-    // Keys come from the catalog before the rows stream in: the connection
-    // is busy until they have all arrived.
-    std::vector<ValueType> types;
-    TableKeys keys;
-    std::vector<ColumnInfo> columns;
+    Result description;
     try {
-        columns = prepare(commandText, types, keys);
+        description.reset(prepare(commandText));
     } catch (const DatabaseError &) {
         // Nothing has run yet: after a server restart the first command is
         // what finds the connection gone, so connect again and prepare anew.
         if (!broken())
             throw;
         open();
-        types.clear();
-        keys.clear();
-        columns = prepare(commandText, types, keys);
+        description.reset(prepare(commandText));
     }
 
-    if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, 0))
+    const int width = PQnfields(description.get());
+    std::vector<Oid> binaryTypes;
+    for (int i = 0; i < width; ++i)
+        binaryTypes.push_back(PQftype(description.get(), i));
+    if (!std::all_of(binaryTypes.begin(), binaryTypes.end(), readsAsBinary))
+        binaryTypes.clear();
+    if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, binaryTypes.empty() ? 0 : 1))
         throw DatabaseError(messageOf(conn_));
     Execution execution;
-    if (!columns.empty()) {
+    if (width > 0) {
         PQsetSingleRowMode(conn_);
-        execution.cursor = std::make_unique<PgCursor>(conn_, std::move(columns), std::move(keys), std::move(types));
+        std::vector<ValueType> types;
+        std::vector<ColumnSource> sources;
+        std::vector<ColumnInfo> columns = describeColumns(description.get(), types, sources);
+        execution.cursor = std::make_unique<PgCursor>(conn_, session_, std::move(columns), std::move(types),
+                                                      std::move(binaryTypes), std::move(sources),
+                                                      sql::hasCompoundOperator(commandText));
         return execution;
     }
     if (WorkControl *control = workControl())

@@ -7,6 +7,7 @@
 
 typedef struct pg_conn PGconn;
 typedef struct pg_cancel PGcancel;
+typedef struct pg_result PGresult;
 
 namespace data {
 
@@ -41,13 +42,14 @@ public:
 private:
     void run(const char *sqlText);
     void configureSession();
-    std::vector<ColumnInfo> prepare(const std::string &commandText, std::vector<ValueType> &types, TableKeys &keys);
+    PGresult *prepare(const std::string &commandText);
     bool broken() const;
     void noteTransaction();
 
     std::string conninfo_;
     PGconn *conn_ = nullptr;
     bool prepared_ = false; // our statement exists on this connection
+    std::uint64_t session_ = 0; // connections made so far
     bool savepoint_ = false; // writing inside a transaction the user opened
     // A transaction was open as our last command began: a connection that
     // breaks takes it along, and the reconnect reports that.

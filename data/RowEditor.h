@@ -49,6 +49,10 @@ public:
     // A row that another connection deleted, found when it was read again.
     bool isGone(int row) const { return gone_.count(row) > 0; }
 
+    // What takes changes, as far as it is known (Result::writabilityKnown);
+    // learnWritability() reads the rest of the result first where the
+    // answer waits for that. The changes below learn it themselves.
+    void learnWritability();
     bool canEdit(int column) const;
     // Why a cell takes no changes, for the user; empty when it takes them.
     QString readOnlyReason(int row, int column) const;
@@ -106,6 +110,7 @@ signals:
 private:
     int rowCount() const;
     void readRest();
+    bool learnedWritability();
     void finishEditing();
     void removeRow(int row);
     bool makesStoredValue(const QString &text, int column, const CellView &stored) const;

@@ -50,3 +50,44 @@ int singleLineWidth(const QFontMetrics &metrics, const QString &text)
     }
     return width;
 }
+
+QString elidedLine(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode,
+                   int *shownWidth)
+{
+    const auto shaped = [&] {
+        const QString line = mode == Qt::ElideNone ? text : metrics.elidedText(text, mode, width);
+        *shownWidth = metrics.horizontalAdvance(line);
+        return line;
+    };
+    // Advances are summed unrounded, as shaping sums them.
+    const QFontMetricsF exact(metrics);
+    qreal total = 0;
+    for (const QChar c : text) {
+        if (!standsAlone(c.unicode()))
+            return shaped();
+        total += exact.horizontalAdvance(c);
+    }
+    if (qRound(total) <= width || mode == Qt::ElideNone) {
+        *shownWidth = qRound(total);
+        return text;
+    }
+    if (mode != Qt::ElideRight)
+        return shaped();
+    const QChar ellipsis(0x2026);
+    const qreal ellipsisWidth = exact.horizontalAdvance(ellipsis);
+    const qreal room = width - ellipsisWidth;
+    if (room < 0) {
+        *shownWidth = 0;
+        return {};
+    }
+    qreal used = 0;
+    qsizetype end = 0;
+    for (; end < text.size(); ++end) {
+        const qreal advance = exact.horizontalAdvance(text.at(end));
+        if (used + advance > room)
+            break;
+        used += advance;
+    }
+    *shownWidth = qRound(used + ellipsisWidth);
+    return text.left(end) + ellipsis;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <Qt>
 
 // The part of a cell's text that a single-line cell of the given width can
 // show: its first line, and no more characters than could fit. A long text
@@ -16,3 +17,8 @@ class QFontMetrics;
 // scripts (Latin, CJK, …) is summed from each character's advance, which
 // needs no shaping; any other text is shaped.
 int singleLineWidth(const QFontMetrics &metrics, const QString &text);
+
+// The line as a cell of the given width shows it: whole where it fits, else
+// cut as the mode says with an ellipsis. Its width is put in *shownWidth.
+QString elidedLine(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode,
+                   int *shownWidth);

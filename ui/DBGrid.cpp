@@ -1,9 +1,11 @@
 #include "ui/DBGrid.h"
 
 #include "data/DataSource.h"
+#include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/RowEditor.h"
 #include "ui/ArrivalPacer.h"
+#include "ui/CellPainter.h"
 #include "ui/CellText.h"
 #include "ui/GridModel.h"
 #include "ui/RecordIndicator.h"
@@ -152,6 +154,13 @@ public:
             });
         }
         return editor;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        paintTextCell(painter, cell, grid_);
     }
 
     // NULL is drawn apart from the empty text, muted; its text stays empty.
@@ -387,9 +396,11 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     // Typing into a cell that takes no changes: the user is told why.
     const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint() &&
                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (model_ && typing && state() != EditingState && currentIndex().isValid() &&
-        !currentIndex().flags().testFlag(Qt::ItemIsEditable))
-        explainReadOnly(currentIndex());
+    if (model_ && typing && state() != EditingState && currentIndex().isValid()) {
+        learnWhatTakesChanges();
+        if (!currentIndex().flags().testFlag(Qt::ItemIsEditable))
+            explainReadOnly(currentIndex());
+    }
     switch (model_ && action != actions.end() ? perform(action->second) : Handled::No) {
     case Handled::Yes:
         event->accept();
@@ -410,6 +421,8 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
     switch (action) {
     case KeyAction::OpenEditor:
         // In the editor Enter closes it again (CellDelegate).
+        if (state() != EditingState && current.isValid())
+            learnWhatTakesChanges();
         if (state() != EditingState && current.flags().testFlag(Qt::ItemIsEditable))
             edit(current);
         else if (state() != EditingState && current.isValid())
@@ -573,6 +586,8 @@ void DBGrid::deleteRow()
     const int column = current.column();
     // A new row is only dropped; anything else needs a table to delete from.
     const bool fresh = e->rowState(record) == data::RowEditor::RowState::Insert;
+    if (!fresh)
+        learnWhatTakesChanges();
     if (!fresh && !e->canDelete()) {
         report(e->deleteRefusal());
         return;
@@ -695,8 +710,33 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
     const bool wasEditing = state() == EditingState;
     QTableView::mouseReleaseEvent(event);
     const QModelIndex current = currentIndex();
-    if (clickOnCurrent && !wasEditing && state() != EditingState && current.flags().testFlag(Qt::ItemIsEditable))
-        edit(current);
+    if (clickOnCurrent && !wasEditing && state() != EditingState && current.isValid()) {
+        learnWhatTakesChanges();
+        if (current.flags().testFlag(Qt::ItemIsEditable))
+            edit(current);
+    }
+}
+
+// Qt's own ways into the cell editor (a double click, F2, typing) and ours.
+bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (index.isValid() && state() != EditingState && (trigger == AllEditTriggers || (editTriggers() & trigger)))
+        learnWhatTakesChanges();
+    return QTableView::edit(index, trigger, event);
+}
+
+void DBGrid::learnWhatTakesChanges()
+{
+    data::RowEditor *e = editor();
+    if (!e)
+        return;
+    try {
+        e->learnWritability();
+    } catch (const data::CancelledError &) {
+        // The user stopped the read: nothing takes changes until it is done.
+    } catch (const std::exception &failure) {
+        report(QString::fromUtf8(failure.what()));
+    }
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

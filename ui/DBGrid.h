@@ -43,6 +43,9 @@ public:
     ArrivalPacer *arrivalPacer() const { return pacer_; }
     // How the grid asks before deleting a row, and reports a failure.
     void setConfirmDelete(std::function<bool()> confirm) { confirmDelete_ = std::move(confirm); }
+    // Loads the fonts the cells, their NULLs and the titles are drawn in, so
+    // that the first result does not wait for them.
+    void loadFonts() const;
     void setReportError(std::function<void(const QString &)> report) { reportError_ = std::move(report); }
 
     // Writes the row being edited, with the text of an open cell editor.
@@ -84,6 +87,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    using QTableView::edit;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyboardSearch(const QString &) override {} // typing edits; it never jumps to another row
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -110,6 +115,9 @@ private:
     Block selectedBlock() const;
     Block wholeResult() const;
     QList<QStringList> textOf(const Block &block, bool withTitles) const;
+    // Before the grid asks which cells take changes: that may wait for the
+    // rest of the result, which is read first (the wait box shows it).
+    void learnWhatTakesChanges();
     // Why typing (or a NULL) cannot change the cell, shown at the cell.
     void explainReadOnly(const QModelIndex &cell, bool forNull = false);
     bool hasRows() const;

@@ -9,6 +9,8 @@
 #include "ui/GridModel.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QScopedValueRollback>
 
 namespace {
@@ -202,16 +204,34 @@ int DBGrid::defaultWidth(int column) const
     int width = titleWidth(column) - kCellPadding;
     const int firstScreen = qMin(model_->rowCount(), viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1);
     // A long text is measured only as far as it could show; a NULL as it shows.
-    QFont nullFont = font();
-    nullFont.setItalic(true);
-    const int nullWidth = QFontMetrics(nullFont).horizontalAdvance(QString::fromUtf16(kNullText));
+    int nullWidth = -1;
     for (int row = 0; row < firstScreen; ++row) {
         const QModelIndex cell = model_->index(row, column);
-        width = qMax(width, cell.data(data::DataSource::IsNullRole).toBool()
-                                ? nullWidth
-                                : singleLineWidth(fontMetrics(), shownPart(cell.data().toString(), kMaxDefaultWidth)));
+        if (!cell.data(data::DataSource::IsNullRole).toBool()) {
+            width = qMax(width, singleLineWidth(fontMetrics(), shownPart(cell.data().toString(), kMaxDefaultWidth)));
+        } else if (nullWidth < 0) {
+            QFont nullFont = font();
+            nullFont.setItalic(true);
+            nullWidth = QFontMetrics(nullFont).horizontalAdvance(QString::fromUtf16(kNullText));
+            width = qMax(width, nullWidth);
+        }
     }
     return qMin(width + kCellPadding, kMaxDefaultWidth);
+}
+
+void DBGrid::loadFonts() const
+{
+    QFont nullFont = font();
+    nullFont.setItalic(true);
+    // A font is loaded for each script it draws: Latin, digits, Han. The
+    // glyphs of numbers and dates are drawn once, into the cache.
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    for (const QFont &f : {font(), nullFont, horizontalHeader()->font()}) {
+        QFontMetrics(f).horizontalAdvance(QStringLiteral("(NULL) 0.5 訂單"));
+        painter.setFont(f);
+        painter.drawText(QPoint(0, 0), f.italic() ? QString::fromUtf16(kNullText) : QStringLiteral("0123456789-.:"));
+    }
 }
 
 int DBGrid::titleWidth(int column) const

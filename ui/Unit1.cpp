@@ -25,6 +25,7 @@ TForm1::TForm1(const QString &database, QWidget *parent)
     : QWidget(parent)
 {
     createControls();
+    DBGrid1->loadFonts();
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scrollArea_);

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <bit>
+
 #include <cmath>
 #include <limits>
 
@@ -44,6 +46,8 @@ private slots:
     void missingFileIsNotCreated();
     void columnOrigins_data() { addEngineRows(); }
     void columnOrigins();
+    void postgresValuesReadAlikeInBinaryAndText_data();
+    void postgresValuesReadAlikeInBinaryAndText();
     void largeResultIsReadAsNeeded_data() { addEngineRows(); }
     void largeResultIsReadAsNeeded();
     void firstReadOfLongRowsIsAScreenful_data() { addEngineRows(); }
@@ -172,6 +176,55 @@ void DataTest::openReadsFieldsAndRows()
     s.query.close();
     QCOMPARE(closed.count(), 1); // closing a closed query raises nothing
     QCOMPARE(s.source.rowCount(), 0);
+}
+
+void DataTest::postgresValuesReadAlikeInBinaryAndText_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<QString>("value");
+    const auto row = [](const char *name, const char *value) {
+        engineRow(TestDatabase::Engine::Postgres, name) << QString::fromUtf8(value);
+    };
+    row("smallint", "(-32768)::int2");
+    row("integer", "(-2147483648)::int4");
+    row("bigint low", "(-9223372036854775808)::int8");
+    row("bigint high", "9223372036854775807::int8");
+    row("oid", "4294967295::oid");
+    row("double", "0.1::float8 + 0.2::float8");
+    row("negative zero", "'-0'::float8");
+    row("subnormal", "'4.9e-324'::float8");
+    row("infinity", "'-Infinity'::float8");
+    row("text", "'一二三 abc'::text");
+    row("empty text", "''::text");
+    row("varchar", "'甲乙'::varchar(10)");
+    row("padded char", "'ab'::char(5)");
+    row("name", "'名稱'::name");
+    row("bytes", "'\\x00ff10'::bytea");
+    row("no bytes", "''::bytea");
+    row("null", "NULL::int4");
+}
+
+// A result whose columns all have plain types comes in binary; one column of
+// another type (numeric here) brings the whole result in text. Both give the
+// same value of the same type.
+void DataTest::postgresValuesReadAlikeInBinaryAndText()
+{
+    TEST_ENGINE();
+    QFETCH(QString, value);
+    TestDatabase db(engine);
+    QuerySession s(db);
+    const auto read = [&](const QString &sql) {
+        s.run(sql);
+        return s.query.result()->rows().cell(0, 0).toValue();
+    };
+    const Value binary = read("Select " + value);
+    const Value text = read("Select " + value + ", 0::numeric");
+    QCOMPARE(int(binary.type), int(text.type));
+    QCOMPARE(binary.integer, text.integer);
+    QCOMPARE(std::bit_cast<std::uint64_t>(binary.real), std::bit_cast<std::uint64_t>(text.real));
+    QCOMPARE(QByteArray::fromStdString(binary.bytes), QByteArray::fromStdString(text.bytes));
+    if (value.contains("char(5)"))
+        QCOMPARE(QByteArray::fromStdString(binary.bytes), QByteArray("ab   "));
 }
 
 void DataTest::rejectedStatements_data()

@@ -119,6 +119,8 @@ private slots:
     void oneRowAtATime();
     void writeWaitsForTheReadAndKeepsPlace_data();
     void writeWaitsForTheReadAndKeepsPlace();
+    void changesBeforeTheWholeResultIsRead_data();
+    void changesBeforeTheWholeResultIsRead();
     void compoundRowsGoNowhere_data() { addEngineRows(); }
     void compoundRowsGoNowhere();
     void writesInsideTheUsersTransaction_data() { addEngineRows(); }
@@ -714,6 +716,52 @@ void EditTest::writeWaitsForTheReadAndKeepsPlace()
     QCOMPARE(s.cell(9999, 0), QString("k10000"));
     QCOMPARE(reset.count(), 0);
     QCOMPARE(db->scalar("SELECT 值 FROM 鍵表 WHERE 鍵 = 'zzzz'"), QString("6"));
+}
+
+void EditTest::changesBeforeTheWholeResultIsRead_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("stored"); // 值 of key 6 afterwards, and the number of rows
+    addRowsForEngines([](Engine e, const char *name) {
+        QTest::addRow("%s/typed", name) << e << "type" << "60 10000";
+        QTest::addRow("%s/set to NULL", name) << e << "null" << "NULL 10000";
+        QTest::addRow("%s/deleted", name) << e << "delete" << "- 9999";
+        QTest::addRow("%s/new row in the middle", name) << e << "insert" << "6 10001";
+    });
+}
+
+// Where the engine tells the columns' tables and keys only after the last
+// row, the first change reads the rest to learn them: it still goes to its row.
+void EditTest::changesBeforeTheWholeResultIsRead()
+{
+    TEST_ENGINE();
+    QFETCH(QString, change);
+    QFETCH(QString, stored);
+    TestDatabase db(engine, "CREATE TABLE 大表 (編號 {autokey}, 值 INTEGER);"
+                            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 10000) "
+                            "INSERT INTO 大表 SELECT i, i FROM s;");
+    QuerySession s(db);
+    s.run("Select * From 大表 Order By 編號");
+    QVERIFY(s.source.canFetchMore());
+    if (change == "type") {
+        QVERIFY(s.type(5, 1, "60"));
+    } else if (change == "null") {
+        QVERIFY(s.editor().setNull(5, 1));
+    } else if (change == "delete") {
+        s.editor().deleteRecord(5);
+    } else {
+        s.editor().insertRecord(3);
+        QVERIFY(s.type(3, 1, "-5"));
+    }
+    s.editor().post();
+    s.source.readAll();
+    QCOMPARE(s.source.rowCount(), stored.section(' ', 1).toInt());
+    const QString value = db.scalar("SELECT 值 FROM 大表 WHERE 編號 = 6");
+    QCOMPARE(value.isEmpty() ? QString("-") : value, stored.section(' ', 0, 0));
+    QCOMPARE(s.cell(change == "insert" ? 6 : 5, 0), change == "delete" ? QString("7") : QString("6"));
+    if (change == "insert")
+        QCOMPARE(db.scalar("SELECT count(*) FROM 大表 WHERE 值 = -5"), QString("1"));
 }
 
 // Rows of both tables share keys: a write must not reach a's row for b's.

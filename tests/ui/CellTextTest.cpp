@@ -1,6 +1,8 @@
 // What a grid cell paints of its text: the first line, cut to what could show.
 #include "ui/CellText.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QTest>
 
 class CellTextTest : public QObject {
@@ -8,6 +10,8 @@ class CellTextTest : public QObject {
 private slots:
     void shownPart_data();
     void shownPart();
+    void elidedLine_data();
+    void elidedLine();
 };
 
 void CellTextTest::shownPart_data()
@@ -36,5 +40,46 @@ void CellTextTest::shownPart()
     QCOMPARE(::shownPart(text, width), shown);
 }
 
-QTEST_APPLESS_MAIN(CellTextTest)
+// A cut line fits its width and keeps as much of the text as fits.
+void CellTextTest::elidedLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("fits") << QString("100001") << 200 << int(Qt::ElideRight) << true;
+    QTest::newRow("Chinese fits") << QString("請於上午送達") << 200 << int(Qt::ElideRight) << true;
+    QTest::newRow("cut") << QString("請於上午送達貨到付款需開立發票急件分兩次出貨") << 60 << int(Qt::ElideRight) << false;
+    QTest::newRow("Latin cut") << QString("a long remark about the order") << 50 << int(Qt::ElideRight) << false;
+    QTest::newRow("no room for the ellipsis") << QString("請於上午送達") << 2 << int(Qt::ElideRight) << false;
+    QTest::newRow("shaped script, cut") << QString("مرحبا بالعالم مرحبا بالعالم") << 40 << int(Qt::ElideRight) << false;
+    QTest::newRow("eliding in the middle") << QString("請於上午送達貨到付款需開立發票") << 60 << int(Qt::ElideMiddle) << false;
+    QTest::newRow("no eliding") << QString("請於上午送達貨到付款需開立發票") << 60 << int(Qt::ElideNone) << true;
+}
+
+void CellTextTest::elidedLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(int, mode);
+    QFETCH(bool, whole);
+    const QFontMetrics metrics(QGuiApplication::font());
+    int shownWidth = -1;
+    const QString line = ::elidedLine(metrics, text, width, Qt::TextElideMode(mode), &shownWidth);
+    QCOMPARE(line == text, whole);
+    // Summed advances leave out kerning: a pixel at most in a short line.
+    QVERIFY2(qAbs(shownWidth - metrics.horizontalAdvance(line)) <= 1, qPrintable(QString::number(shownWidth)));
+    if (whole)
+        return;
+    QVERIFY(shownWidth <= width);
+    if (mode != Qt::ElideRight || line.isEmpty())
+        return;
+    QVERIFY(line.endsWith(QChar(0x2026)));
+    const QString kept = line.chopped(1);
+    QVERIFY(text.startsWith(kept));
+    // One character more would not have fitted.
+    QVERIFY(metrics.horizontalAdvance(text.left(kept.size() + 1) + QChar(0x2026)) > width);
+}
+
+QTEST_MAIN(CellTextTest)
 #include "CellTextTest.moc"

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -91,6 +92,8 @@ struct Window : TestWindow {
             key(Qt::Key_F2);
         else if (how == "click")
             click(currentRow(), grid()->currentIndex().column());
+        else if (how == "double click")
+            QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->currentIndex()).center());
     }
     void move(const QString &how)
     {
@@ -157,6 +160,8 @@ private slots:
     void rowsReadForAnExportArePaintedSoon();
     void appendedRowGoesBelowTheWholeResult_data() { addEngineRows(); }
     void appendedRowGoesBelowTheWholeResult();
+    void cellOfAnUnfinishedResultOpensAsAnother_data();
+    void cellOfAnUnfinishedResultOpensAsAnother();
 };
 
 namespace {
@@ -815,6 +820,52 @@ void GridEditTest::appendedRowGoesBelowTheWholeResult()
     QCOMPARE(w.source()->rowCount(), 5001);
     QCOMPARE(w.state(5000), RowState::Insert);
     QCOMPARE(w.cell(4999, 1), QString("5000"));
+}
+
+void GridEditTest::cellOfAnUnfinishedResultOpensAsAnother_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<bool>("opens");
+    addRowsForEngines([](Engine e, const char *name) {
+        QTest::addRow("%s/plain column, typed", name) << e << 1 << "typed" << true;
+        QTest::addRow("%s/plain column, F2", name) << e << 1 << "f2" << true;
+        QTest::addRow("%s/plain column, Enter", name) << e << 1 << "enter" << true;
+        QTest::addRow("%s/plain column, click on the current cell", name) << e << 1 << "click" << true;
+        QTest::addRow("%s/plain column, double click", name) << e << 1 << "double click" << true;
+        QTest::addRow("%s/engine's key, typed", name) << e << 0 << "typed" << false;
+    });
+}
+
+// Which cells take changes may be known only once the last row is read:
+// the grid finds out before it answers, whichever way the editor is opened.
+void GridEditTest::cellOfAnUnfinishedResultOpensAsAnother()
+{
+    TEST_ENGINE();
+    QFETCH(int, column);
+    QFETCH(QString, open);
+    QFETCH(bool, opens);
+    TestDatabase db(engine, bigTable());
+    Window w(db);
+    ModalWatcher boxes;
+    w.run("Select * From 大表 Order By 編號");
+    QVERIFY(w.source()->canFetchMore());
+    w.click(0, column);
+    QToolTip::hideText();
+    w.open(open);
+    w.type("7");
+    QCOMPARE(w.editorOpen(), opens);
+    QCOMPARE(w.currentRow(), 0);
+    if (opens) {
+        w.key(Qt::Key_Return);
+        w.key(Qt::Key_Down);
+        QCOMPARE(db.scalar("SELECT 值 FROM 大表 WHERE 編號 = 1"), QString("7"));
+    } else {
+        QTRY_COMPARE(QToolTip::text(), QString::fromUtf8(data::messages::kColumnAutoIncrement));
+        QVERIFY(!w.source()->editor()->isEditing());
+    }
+    QVERIFY(boxes.seen.isEmpty());
 }
 
 int main(int argc, char **argv)
