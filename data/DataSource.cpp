@@ -12,7 +12,7 @@ namespace data {
 namespace {
 constexpr std::size_t kBatchRows = 2048;
 constexpr qint64 kAnnounceMs = 100;
-constexpr int kMostRowsAnnounced = 1 << 17;
+constexpr int kMostRowsAnnounced = 1 << 16;
 constexpr int kRetryMs = 20;
 
 QString displayText(const CellView &cell)

@@ -413,7 +413,7 @@ void DataTest::readToEndShowsRowsInPieces()
     QTRY_COMPARE(rowsWhenDone, 400000);
     QVERIFY(inOrder);
     QCOMPARE(shown, 400000);
-    QVERIFY2(largest <= 1 << 17, qPrintable(QString::number(largest)));
+    QVERIFY2(largest <= 1 << 16, qPrintable(QString::number(largest)));
     QVERIFY(!fetchable);
     for (int row = 0; row < 400000; row += 997)
         QCOMPARE(s.cell(row, 1), QString::number(row + 1).rightJustified(60, '0'));
