@@ -12,6 +12,7 @@ namespace data {
 namespace {
 constexpr std::size_t kBatchRows = 2048;
 constexpr qint64 kAnnounceMs = 100;
+constexpr int kMostRowsAnnounced = 1 << 16;
 constexpr int kRetryMs = 20;
 
 QString displayText(const CellView &cell)
@@ -33,6 +34,8 @@ DataSource::DataSource(Query *query, QObject *parent)
     toEndTimer_.setSingleShot(true);
     announced_.start();
     connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readToEnd);
+    catchUpTimer_.setSingleShot(true);
+    connect(&catchUpTimer_, &QTimer::timeout, this, &DataSource::catchUp);
     connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
     connect(query_, &Query::resultChanged, this, &DataSource::resultChanged);
 }
@@ -46,6 +49,8 @@ RowEditor *DataSource::editor() const
 void DataSource::resultAboutToChange()
 {
     toEndTimer_.stop();
+    catchUpTimer_.stop();
+    endPending_ = false;
     beginResetModel();
 }
 
@@ -66,7 +71,7 @@ void DataSource::resultChanged()
 // store (rowsRead), so its row numbers are the model's.
 void DataSource::followEditor(RowEditor &editor)
 {
-    connect(&editor, &RowEditor::rowsRead, this, &DataSource::announceRows);
+    connect(&editor, &RowEditor::rowsRead, this, [this] { announceRows(); });
     connect(&editor, &RowEditor::readFailed, this, &DataSource::readFailed);
     connect(&editor, &RowEditor::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
     connect(&editor, &RowEditor::rowInserted, this, [this] {
@@ -133,10 +138,13 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
     return query_->fieldName(section);
 }
 
+// Not while other work runs on the connection: a view asking then would
+// get nothing, and asking costs it a look at its last row's place (with
+// millions of rows, a pass over all of them after rows arrive).
 bool DataSource::canFetchMore(const QModelIndex &parent) const
 {
     const Result *result = query_->result();
-    return !parent.isValid() && result && result->canFetchMore();
+    return !parent.isValid() && result && result->canFetchMore() && !query_->connection()->busy();
 }
 
 void DataSource::fetchMore(const QModelIndex &parent)
@@ -157,29 +165,43 @@ void DataSource::readRows(std::size_t maxRows, Announce when)
         result->read(maxRows, [this, when] {
             // Rows reach the views a few times a second rather than after
             // every batch: each announcement costs a view work in proportion
-            // to all its rows.
-            if (when == Announce::Now || announced_.hasExpired(kAnnounceMs))
+            // to all its rows. Then in a turn of the event loop of their own,
+            // not the one that took them into the store, and in pieces
+            // (catchUp).
+            if (when == Announce::Now)
                 announceRows();
+            else if (announced_.hasExpired(kAnnounceMs))
+                catchUpTimer_.start(0);
         });
     } catch (const CancelledError &) {
         // The user stopped it: the rows read so far stay, the rest can follow later.
     } catch (const DatabaseError &e) {
         failure = QString::fromUtf8(e.what());
     }
-    announceRows();
+    if (when == Announce::Now)
+        announceRows();
+    else if (behind())
+        catchUpTimer_.start(0);
     if (!failure.isEmpty())
         emit readFailed(failure);
 }
 
+bool DataSource::behind() const
+{
+    const Result *result = query_->result();
+    return result && int(result->rows().rowCount()) > shownRows_;
+}
+
 // Views learn of rows read ahead into the store.
-void DataSource::announceRows()
+void DataSource::announceRows(int most)
 {
     announced_.start();
     const Result *result = query_->result();
     const int total = result ? int(result->rows().rowCount()) : 0;
-    if (total > shownRows_) {
-        beginInsertRows({}, shownRows_, total - 1);
-        shownRows_ = total;
+    const int shown = total - shownRows_ > most ? shownRows_ + most : total;
+    if (shown > shownRows_) {
+        beginInsertRows({}, shownRows_, shown - 1);
+        shownRows_ = shown;
         endInsertRows();
     }
 }
@@ -187,8 +209,13 @@ void DataSource::announceRows()
 // Waits for work in progress, then reads the rest as work of its own.
 void DataSource::readToEnd()
 {
-    if (isFullyRead()) {
+    if (isFullyRead() && !behind()) {
         emit fullyRead();
+        return;
+    }
+    endPending_ = true;
+    if (isFullyRead()) {
+        catchUpTimer_.start(0);
         return;
     }
     if (query_->connection()->busy()) {
@@ -196,19 +223,33 @@ void DataSource::readToEnd()
         return;
     }
     toEndTimer_.stop();
-    readAll();
-    // After a turn of the event loop: the views have just taken the last
-    // rows, and what follows (going to the last row) is a pause of its own.
+    readRows(Result::readAll, Announce::Periodically);
+    catchUpTimer_.start(0);
+}
+
+// A view takes new rows one by one: a bounded number each turn of the event
+// loop. After one more turn (going to the last row is a pause of its own),
+// the news that all is read, when asked for.
+void DataSource::catchUp()
+{
+    if (behind()) {
+        announceRows(kMostRowsAnnounced);
+        // Started anew after the piece, not repeating: a repeating timer
+        // falls due again before timers waiting meanwhile, which then wait on.
+        catchUpTimer_.start(0);
+        return;
+    }
+    if (!endPending_ || query_->connection()->busy())
+        return;
+    endPending_ = false;
     if (isFullyRead())
-        QTimer::singleShot(0, this, [this] {
-            if (isFullyRead())
-                emit fullyRead();
-        });
+        emit fullyRead();
 }
 
 bool DataSource::readAll()
 {
     readRows(Result::readAll, Announce::Periodically);
+    announceRows(); // every row, now: the caller goes on with them
     return isFullyRead();
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <limits>
 
 namespace data {
 
@@ -63,12 +64,16 @@ private:
     void followEditor(RowEditor &editor);
     enum class Announce { Now, Periodically };
     void readRows(std::size_t maxRows, Announce when);
-    void announceRows();
+    void announceRows(int most = std::numeric_limits<int>::max());
+    void catchUp();
+    bool behind() const; // the store has rows the views have not learnt of
 
     Query *query_;
     int shownRows_ = 0; // rows announced to views; the store runs ahead only while reading in slices
     QTimer toEndTimer_; // reads to the end once the connection is free
+    QTimer catchUpTimer_; // then shows the rows left over, piece by piece
     QElapsedTimer announced_; // since views last learnt of new rows
+    bool endPending_ = false; // readToEnd tells fullyRead once the views have every row
 };
 
 } // namespace data

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include <bit>
+
 namespace data {
 
 namespace {
@@ -12,7 +14,9 @@ namespace {
 // and hands rows over a few times a second.
 constexpr std::size_t kStepRows = 256;
 constexpr qint64 kHandOverMs = 30;
+constexpr qint64 kLongestHoldMs = 100;
 constexpr std::size_t kLargestBatch = 1 << 18;
+constexpr std::size_t kSmallestBlock = 64 << 10;
 } // namespace
 
 Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection, RowStore &&firstRows)
@@ -83,12 +87,12 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
             std::size_t left = maxRows;
             QElapsedTimer sinceHandOver;
             sinceHandOver.start();
-            const auto newBatch = [columnCount] {
-                auto store = std::make_unique<RowStore>(columnCount);
+            const auto newBatch = [columnCount](std::size_t blockSize) {
+                auto store = std::make_unique<RowStore>(columnCount, blockSize);
                 store->compressAddedLongValues();
                 return store;
             };
-            auto batch = newBatch();
+            auto batch = newBatch(kSmallestBlock);
             // The batch before, its long values still being stored: handed
             // over one step later, so that the reading need not wait for them.
             std::unique_ptr<RowStore> storing;
@@ -102,14 +106,25 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
                 while (left > 0 && !cursor_->atEnd()) {
                     if (control->cancelled)
                         throw CancelledError(false);
+                    const std::size_t before = batch->byteCount();
                     const std::size_t n = cursor_->fetch(*batch, std::min(left, kStepRows));
                     left -= n;
                     control->rows += std::int64_t(n);
-                    if (sinceHandOver.hasExpired(kHandOverMs) || batch->rowCount() >= kLargestBatch) {
+                    // Best as the batch's last block fills: the store takes a
+                    // batch's blocks whole, and the rest of the last stays unused.
+                    const bool full = batch->spareBytes() < 2 * (batch->byteCount() - before);
+                    if ((sinceHandOver.hasExpired(kHandOverMs) && (full || sinceHandOver.hasExpired(kLongestHoldMs))) ||
+                        batch->rowCount() >= kLargestBatch) {
+                        // The next batch starts at blocks as large as this one
+                        // filled: a fast read goes on in the largest, readied
+                        // ahead (BlockSupply), not growing from small ones again,
+                        // which take their memory from the system page by page.
+                        const std::size_t blockSize =
+                            std::min(batch->nextBlockSize(), std::bit_floor(std::max(batch->byteCount(), kSmallestBlock)));
                         batch->flushLongValues();
                         handOverStored();
                         storing = std::move(batch);
-                        batch = newBatch();
+                        batch = newBatch(blockSize);
                         sinceHandOver.start();
                     }
                 }

@@ -1,5 +1,7 @@
 #include "data/RowStore.h"
 
+#include "data/BlockSupply.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -15,7 +17,7 @@ namespace {
 
 // Blocks grow from small ones, so a result of a few rows costs little, to
 // large ones for a million rows.
-constexpr std::size_t kLargestBlockSize = 8 << 20;
+constexpr std::size_t kLargestBlockSize = BlockSupply::kBlockSize;
 constexpr std::size_t kMaxVarint = 10;
 [[maybe_unused]] constexpr std::size_t kHugePage = 2 << 20;
 constexpr std::size_t kSmallestSlab = 16;
@@ -129,9 +131,10 @@ Value CellView::toValue() const
     return Value::null();
 }
 
-RowStore::RowStore(std::size_t columnCount)
+RowStore::RowStore(std::size_t columnCount, std::size_t firstBlockSize)
     : columnCount_(columnCount),
-      indexBytes_(columnCount > kIndexStride ? (columnCount - 1) / kIndexStride * sizeof(Offset) : 0)
+      indexBytes_(columnCount > kIndexStride ? (columnCount - 1) / kIndexStride * sizeof(Offset) : 0),
+      nextBlockSize_(std::min(firstBlockSize, kLargestBlockSize))
 {
 }
 
@@ -182,7 +185,9 @@ void RowStore::FreeBlock::operator()(std::uint8_t *p) const { std::free(p); }
 // per 4 KB.
 RowStore::Block RowStore::allocateBlock(std::size_t &size)
 {
-    void *p = nullptr;
+    void *p = size == BlockSupply::kBlockSize ? BlockSupply::take() : nullptr;
+    if (p)
+        return Block(static_cast<std::uint8_t *>(p));
 #ifdef MADV_HUGEPAGE
     if (size >= kHugePage) {
         size = (size + kHugePage - 1) / kHugePage * kHugePage;

@@ -40,7 +40,8 @@ class RowStore {
 public:
     static constexpr std::size_t kIndexStride = 8;
 
-    explicit RowStore(std::size_t columnCount = 0);
+    // Blocks start at firstBlockSize and double up to a largest size.
+    explicit RowStore(std::size_t columnCount = 0, std::size_t firstBlockSize = 64 << 10);
     RowStore(const RowStore &) = delete;
     RowStore &operator=(const RowStore &) = delete;
 
@@ -49,6 +50,9 @@ public:
     // Bytes taken so far: the blocks, less the unused end of the last one,
     // and the long values at their own length.
     std::size_t byteCount() const { return blockBytes_ - blockSize_ + blockUsed_ + longBytes_; }
+    // The size of the block it would take next, and what is left of the last.
+    std::size_t nextBlockSize() const { return nextBlockSize_; }
+    std::size_t spareBytes() const { return blockSize_ - blockUsed_; }
     CellView cell(std::size_t row, std::size_t column) const;
     std::vector<Value> row(std::size_t row) const;
 
@@ -112,7 +116,7 @@ private:
     static Block allocateBlock(std::size_t &size); // may round size up
 
     std::vector<Block> blocks_;
-    std::size_t nextBlockSize_ = 64 << 10;
+    std::size_t nextBlockSize_;
     std::size_t rowStart_ = 0;  // where the row being built starts in the last block
     std::size_t blockUsed_ = 0; // bytes written to the last block
     std::size_t blockSize_ = 0;

@@ -4,6 +4,7 @@
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
 #include "data/RowEditor.h"
+#include "ui/ArrivalPacer.h"
 #include "ui/CellPainter.h"
 #include "ui/CellText.h"
 #include "ui/GridModel.h"
@@ -206,7 +207,7 @@ private:
 };
 
 DBGrid::DBGrid(QWidget *parent)
-    : QTableView(parent), indicator_(new RecordIndicator(this))
+    : QTableView(parent), indicator_(new RecordIndicator(this)), pacer_(new ArrivalPacer(this))
 {
     setHorizontalHeader(new TitleRow(this, [this](int column) { titleClicked(column); }));
     setVerticalHeader(indicator_);
@@ -268,6 +269,7 @@ void DBGrid::setDataSource(data::DataSource *source)
     setSelectionModel(new Selection(model_, this));
     delete plain;
     indicator_->setRows(model_);
+    pacer_->follow(model_);
     connect(model_, &GridModel::layoutApplied, this, &DBGrid::layoutApplied);
     connect(source, &data::DataSource::rowStateChanged, this, &DBGrid::updateIndicator);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::updateIndicator);
@@ -670,9 +672,14 @@ void DBGrid::sourceFullyRead()
 {
     if (!goingToEnd_)
         return;
-    goingToEnd_ = false;
-    if (hasRows())
-        goTo(model_->rowCount() - 1, endColumn_);
+    // Millions of rows have just arrived: placed first, in a pause of its own.
+    pacer_->whenSettled([this] {
+        if (!goingToEnd_)
+            return;
+        goingToEnd_ = false;
+        if (hasRows())
+            goTo(model_->rowCount() - 1, endColumn_);
+    });
 }
 
 void DBGrid::mousePressEvent(QMouseEvent *event)
@@ -770,6 +777,12 @@ void DBGrid::updateIndicator()
     const QModelIndex current = currentIndex();
     indicator_->setCurrentRow(hasRows() && current.isValid() ? current.row() : -1);
     indicator_->viewport()->update(); // the edit marks come from the row editor
+}
+
+void DBGrid::doItemsLayout()
+{
+    if (!pacer_->defersLayout())
+        QTableView::doItemsLayout();
 }
 
 // The empty row of a result without rows: its cells' lines only.

@@ -10,6 +10,7 @@ namespace data {
 class DataSource;
 class RowEditor;
 } // namespace data
+class ArrivalPacer;
 class GridModel;
 class QMenu;
 class RecordIndicator;
@@ -38,6 +39,8 @@ public:
 
     void setDataSource(data::DataSource *source);
     RecordIndicator *recordIndicator() const { return indicator_; }
+    // How the rows' paint keeps pace with rows arriving by the million.
+    ArrivalPacer *arrivalPacer() const { return pacer_; }
     // How the grid asks before deleting a row, and reports a failure.
     void setConfirmDelete(std::function<bool()> confirm) { confirmDelete_ = std::move(confirm); }
     // Loads the fonts the cells, their NULLs and the titles are drawn in, so
@@ -75,6 +78,8 @@ public:
     bool currentCellTakesNull() const;
     // The grid's context menu, for the cell under the mouse (GridMenu.cpp).
     QMenu *makeContextMenu(QWidget *parent);
+
+    void doItemsLayout() override; // held while millions of rows arrive (ArrivalPacer)
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -148,6 +153,7 @@ private:
 
     GridModel *model_ = nullptr;
     RecordIndicator *indicator_;
+    ArrivalPacer *pacer_;
     std::function<bool()> confirmDelete_;
     std::function<void(const QString &)> reportError_;
     // The grid itself sizes or moves columns: not the user's drag.

@@ -2,6 +2,8 @@
 // build, applied to the view's sections (widths, hidden columns, order).
 #include "ui/DBGrid.h"
 
+#include "ui/ArrivalPacer.h"
+
 #include "ui/CellText.h"
 #include "data/DataSource.h"
 #include "ui/GridModel.h"
@@ -151,6 +153,8 @@ void DBGrid::sizeShownColumns()
 
 void DBGrid::updateGeometries()
 {
+    if (pacer_->defersLayout())
+        return;
     QTableView::updateGeometries();
     sizeShownColumns();
 }

@@ -67,6 +67,7 @@ private slots:
     void firstReadOfLongRowsIsAScreenful();
     void walReadDoesNotBlockWritersAndStaysStable();
     void rollbackJournalReadIsFinishedInSlices();
+    void readToEndShowsRowsInPieces();
 };
 
 void DataTest::uniqueNames_data()
@@ -115,12 +116,15 @@ void DataTest::rowStoreReachesEveryColumn_data()
 {
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("textBytes");
-    QTest::newRow("one column") << 1 << 3;
-    QTest::newRow("as many as the index stride") << int(RowStore::kIndexStride) << 3;
-    QTest::newRow("one past the stride") << int(RowStore::kIndexStride) + 1 << 3;
-    QTest::newRow("wide") << 200 << 5;
+    QTest::addColumn<int>("firstBlockKb");
+    QTest::newRow("one column") << 1 << 3 << 64;
+    QTest::newRow("as many as the index stride") << int(RowStore::kIndexStride) << 3 << 64;
+    QTest::newRow("one past the stride") << int(RowStore::kIndexStride) + 1 << 3 << 64;
+    QTest::newRow("wide") << 200 << 5 << 64;
     // Rows of long texts cross block boundaries, moving while being built.
-    QTest::newRow("wide, long texts") << 41 << 40000;
+    QTest::newRow("wide, long texts") << 41 << 40000 << 64;
+    // A long read's batch: the largest blocks from the start, readied ahead.
+    QTest::newRow("wide, long texts, largest blocks") << 41 << 40000 << (8 << 10);
 }
 
 // Rows built cell by cell, as a cursor does, and by the editor's whole rows.
@@ -128,6 +132,7 @@ void DataTest::rowStoreReachesEveryColumn()
 {
     QFETCH(int, columns);
     QFETCH(int, textBytes);
+    QFETCH(int, firstBlockKb);
     const auto value = [&](int row, int column) {
         switch ((row + column) % 4) {
         case 0: return Value::fromInteger(std::int64_t(row) * 1000003 - column);
@@ -136,7 +141,7 @@ void DataTest::rowStoreReachesEveryColumn()
         default: return Value::null();
         }
     };
-    RowStore store{std::size_t(columns)};
+    RowStore store{std::size_t(columns), std::size_t(firstBlockKb) << 10};
     constexpr int kRows = 60;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -459,6 +464,38 @@ void DataTest::rollbackJournalReadIsFinishedInSlices()
     QVERIFY(done.wait(10000));
     QCOMPARE(s.source.rowCount(), 50000);
     db.exec("UPDATE 大表 SET v = 0 WHERE id = 1"); // the read lock is gone
+}
+
+// A view takes new rows one by one: however fast they come, they reach it a
+// bounded number at a time, in order, every one before the read is done; a
+// view asking for more meanwhile is told there is nothing to fetch. Tens of
+// megabytes: the batches go on in the largest blocks, rows cut at none.
+void DataTest::readToEndShowsRowsInPieces()
+{
+    TestDatabase db;
+    QuerySession s(db);
+    s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 400000) "
+          "Select i, printf('%060d', i) As t From c");
+    int shown = s.source.rowCount(), largest = 0;
+    bool inOrder = true, fetchable = false;
+    connect(&s.source, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+        inOrder = inOrder && first == shown;
+        shown = last + 1;
+        largest = std::max(largest, last - first + 1);
+        fetchable = fetchable || s.source.canFetchMore();
+    });
+    int rowsWhenDone = -1;
+    connect(&s.source, &DataSource::fullyRead, this, [&] { rowsWhenDone = s.source.rowCount(); });
+    s.source.readToEnd();
+    QTRY_COMPARE(rowsWhenDone, 400000);
+    QVERIFY(inOrder);
+    QCOMPARE(shown, 400000);
+    QVERIFY2(largest <= 1 << 16, qPrintable(QString::number(largest)));
+    QVERIFY(!fetchable);
+    for (int row = 0; row < 400000; row += 997)
+        QCOMPARE(s.cell(row, 1), QString::number(row + 1).rightJustified(60, '0'));
+    QCOMPARE(s.cell(399999, 0), QString("400000"));
+    QCOMPARE(s.cell(399999, 1), QString("400000").rightJustified(60, '0'));
 }
 
 QTEST_GUILESS_MAIN(DataTest)

@@ -881,7 +881,7 @@ void EditTest::longTextsLocateTheirRow()
                             "INSERT INTO 長表 SELECT i, i || ':' || " + text + " FROM s;");
     QuerySession s(db);
     s.run("Select * From 長表 Order By id");
-    s.source.readToEnd();
+    QVERIFY(s.source.readAll());
     QCOMPARE(s.source.rowCount(), 300);
     const int row = 299;
     const QString stored = "300:" + QString("長文").repeated(3000);

@@ -7,6 +7,7 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
+#include "ui/ArrivalPacer.h"
 #include "ui/CheckListBox.h"
 #include "ui/DBGrid.h"
 #include "ui/Label.h"
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -33,6 +35,26 @@ namespace {
 
 const char *const kUpdateLost = data::messages::kRowLostForUpdate;
 const QString kOrders = QStringLiteral("Select * From 訂單 Order By 訂單編號");
+
+// Calls back after each event of that type reaches the widget.
+class EventWatcher : public QObject {
+public:
+    EventWatcher(QWidget *target, QEvent::Type type, std::function<void()> seen)
+        : type_(type), seen_(std::move(seen))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            seen_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
 
 struct Window : TestWindow {
     explicit Window(const TestDatabase &db)
@@ -134,6 +156,8 @@ private slots:
     void closingTheWindowPostsFirst();
     void ctrlEndReachesTheLastRowOfTheWholeResult_data() { addEngineRows(); }
     void ctrlEndReachesTheLastRowOfTheWholeResult();
+    void ctrlEndWaitsForTheArrivedRowsToBePlaced();
+    void rowsReadForAnExportArePaintedSoon();
     void appendedRowGoesBelowTheWholeResult_data() { addEngineRows(); }
     void appendedRowGoesBelowTheWholeResult();
     void cellOfAnUnfinishedResultOpensAsAnother_data();
@@ -732,6 +756,58 @@ void GridEditTest::ctrlEndReachesTheLastRowOfTheWholeResult()
 }
 
 // Rows read after a new last row would arrive below it: the rest comes first.
+// As with millions of rows: the rows arriving hold the paint until they are
+// placed; the last row is then current, in sight and painted, and the grid
+// paints again as ever. A row the user appends shows at once.
+void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
+{
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    w.grid()->arrivalPacer()->setManyRows(50);
+    w.run("Select * From 大表 Order By 編號");
+    bool held = false, lastRowPainted = false;
+    QObject::connect(w.grid()->model(), &QAbstractItemModel::rowsInserted, w.grid(),
+                     [&] { held = held || w.grid()->arrivalPacer()->isHolding(); });
+    EventWatcher paints(w.grid()->viewport(), QEvent::Paint, [&] { lastRowPainted = w.currentRow() == 4999; });
+    w.grid()->setFocus();
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(w.currentRow(), 4999);
+    QVERIFY(held);
+    QVERIFY(lastRowPainted);
+    QVERIFY(!w.grid()->arrivalPacer()->isHolding());
+    QVERIFY(w.grid()->viewport()->updatesEnabled());
+    QVERIFY(w.grid()->recordIndicator()->updatesEnabled());
+    QVERIFY(w.grid()->viewport()->rect().intersects(w.grid()->visualRect(w.grid()->currentIndex())));
+    QCOMPARE(w.grid()->verticalScrollBar()->value(), w.grid()->verticalScrollBar()->maximum());
+    QCOMPARE(w.mark(4999), Mark::Current);
+
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.rows(), 5001);
+    QCOMPARE(w.currentRow(), 5000);
+    QCOMPARE(w.state(5000), RowState::Insert);
+    QVERIFY(!w.grid()->arrivalPacer()->isHolding());
+    QVERIFY(w.grid()->viewport()->rect().intersects(w.grid()->visualRect(w.grid()->currentIndex())));
+}
+
+// Nothing waits for them, and none follow: the grid paints them soon.
+void GridEditTest::rowsReadForAnExportArePaintedSoon()
+{
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    w.grid()->arrivalPacer()->setManyRows(50);
+    w.run("Select * From 大表 Order By 編號");
+    bool held = false;
+    QObject::connect(w.grid()->model(), &QAbstractItemModel::rowsInserted, w.grid(),
+                     [&] { held = held || w.grid()->arrivalPacer()->isHolding(); });
+    QTemporaryDir dir;
+    QCOMPARE(w.grid()->exportCsv(dir.filePath("out.csv")), QString());
+    QCOMPARE(w.rows(), 5000);
+    QVERIFY(held);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.grid()->arrivalPacer()->isHolding(), 2000);
+    QVERIFY(w.grid()->viewport()->updatesEnabled());
+    QVERIFY(w.grid()->verticalScrollBar()->maximum() > 0);
+}
+
 void GridEditTest::appendedRowGoesBelowTheWholeResult()
 {
     TEST_ENGINE();
