@@ -106,21 +106,22 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
                 while (left > 0 && !cursor_->atEnd()) {
                     if (control->cancelled)
                         throw CancelledError(false);
-                    const std::size_t before = batch->byteCount();
+                    const std::size_t before = batch->rowBytes();
                     const std::size_t n = cursor_->fetch(*batch, std::min(left, kStepRows));
                     left -= n;
                     control->rows += std::int64_t(n);
                     // Best as the batch's last block fills: the store takes a
                     // batch's blocks whole, and the rest of the last stays unused.
-                    const bool full = batch->spareBytes() < 2 * (batch->byteCount() - before);
+                    const bool full = batch->spareBytes() < 2 * (batch->rowBytes() - before);
                     if ((sinceHandOver.hasExpired(kHandOverMs) && (full || sinceHandOver.hasExpired(kLongestHoldMs))) ||
                         batch->rowCount() >= kLargestBatch) {
                         // The next batch starts at blocks as large as this one
                         // filled: a fast read goes on in the largest, readied
                         // ahead (BlockSupply), not growing from small ones again,
                         // which take their memory from the system page by page.
+                        // Long values are kept apart: they do not count here.
                         const std::size_t blockSize =
-                            std::min(batch->nextBlockSize(), std::bit_floor(std::max(batch->byteCount(), kSmallestBlock)));
+                            std::min(batch->nextBlockSize(), std::bit_floor(std::max(batch->rowBytes(), kSmallestBlock)));
                         batch->flushLongValues();
                         handOverStored();
                         storing = std::move(batch);

@@ -49,7 +49,9 @@ public:
     std::size_t rowCount() const { return rows_.size(); }
     // Bytes taken so far: the blocks, less the unused end of the last one,
     // and the long values at their own length.
-    std::size_t byteCount() const { return blockBytes_ - blockSize_ + blockUsed_ + longBytes_; }
+    std::size_t byteCount() const { return rowBytes() + longBytes_; }
+    // The blocks' part alone: what the rows take, less the long values.
+    std::size_t rowBytes() const { return blockBytes_ - blockSize_ + blockUsed_; }
     // The size of the block it would take next, and what is left of the last.
     std::size_t nextBlockSize() const { return nextBlockSize_; }
     std::size_t spareBytes() const { return blockSize_ - blockUsed_; }
