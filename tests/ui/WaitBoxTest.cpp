@@ -20,6 +20,7 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -132,7 +133,8 @@ void WaitBoxTest::cancelledStatement()
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(seen.title, ui::applicationTitle());
     QVERIFY2(seen.text.startsWith(QStringLiteral("正在執行SQL指令")), qPrintable(seen.text));
-    QVERIFY2(seen.text.contains(QStringLiteral("已經過 0 秒")), qPrintable(seen.text));
+    // Read near the first second: on a loaded machine it may already say 1.
+    QVERIFY2(seen.text.contains(QRegularExpression(QStringLiteral("已經過 [01] 秒"))), qPrintable(seen.text));
     QVERIFY(seen.paints > 0);
     QVERIFY(!waitBox(w.form.get())->isVisible());
     // The query stays closed as after a failed one, the editor as it was.
