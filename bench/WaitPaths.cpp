@@ -148,9 +148,12 @@ int runWaitBench(int argc, char **argv)
     const auto measure = [&](const QString &file) -> std::optional<Measurement> {
         const QByteArray out = child(argv[0], {QStringLiteral("--child"), QStringLiteral("ours"), file,
                                                QStringLiteral("Select * From 訂單")});
+        // Only a first screen that painted its rows counts.
         for (const QByteArray &line : out.split('\n'))
-            if (line.startsWith("measurement"))
-                return parse(line.toStdString());
+            if (line.startsWith("measurement")) {
+                const Measurement m = parse(line.toStdString());
+                return m.inked ? std::optional(m) : std::nullopt;
+            }
         return std::nullopt;
     };
     for (int round = 1; round <= rounds; ++round) {
@@ -169,7 +172,7 @@ int runWaitBench(int argc, char **argv)
         std::fflush(stdout);
     }
     if (gaps.size() != std::size_t(rounds) || firstSmall.size() != std::size_t(rounds)) {
-        std::printf("the Ctrl+End child gave no measurement: this run is void\n");
+        std::printf("a Ctrl+End child gave no measurement, or painted no cells: this run is void\n");
         return 1;
     }
     const Stat s = stat(sqliteCancel), p = stat(pgCancel), e = stat(endCancel), g = stat(gaps), w = stat(whole),
