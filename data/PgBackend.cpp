@@ -84,6 +84,15 @@ template <class Sink> void decodeCell(const PGresult *r, int row, int column, Va
     }
 }
 
+// Texts and bytes: their binary form is their bytes as they are.
+bool readsAsBytes(Oid type)
+{
+    switch (type) {
+    case kText: case kVarchar: case kBpchar: case kName: case kBytea: return true;
+    default: return false;
+    }
+}
+
 // Types whose binary form gives the same value as their text with nothing
 // to parse: integers and doubles as they are stored, texts and bytes as
 // they are. Any other type keeps the whole result in text (libpq takes one
@@ -91,9 +100,8 @@ template <class Sink> void decodeCell(const PGresult *r, int row, int column, Va
 bool readsAsBinary(Oid type)
 {
     switch (type) {
-    case kInt2: case kInt4: case kInt8: case kOid: case kFloat8:
-    case kText: case kVarchar: case kBpchar: case kName: case kBytea: return true;
-    default: return false;
+    case kInt2: case kInt4: case kInt8: case kOid: case kFloat8: return true;
+    default: return readsAsBytes(type);
     }
 }
 
@@ -110,7 +118,7 @@ template <class Sink> void decodeBinaryCell(const PGresult *r, int row, int colu
 {
     const auto length = std::size_t(PQgetlength(r, row, column));
     // A number is never empty: no bytes is NULL, with no call to ask.
-    const bool number = type != kText && type != kVarchar && type != kBpchar && type != kName && type != kBytea;
+    const bool number = !readsAsBytes(type);
     if ((number && length == 0) || (!number && PQgetisnull(r, row, column))) {
         sink.addNull();
         return;

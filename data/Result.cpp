@@ -16,7 +16,6 @@ constexpr std::size_t kStepRows = 256;
 constexpr qint64 kHandOverMs = 30;
 constexpr qint64 kLongestHoldMs = 100;
 constexpr std::size_t kLargestBatch = 1 << 18;
-constexpr std::size_t kSmallestBlock = 64 << 10;
 } // namespace
 
 Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection, RowStore &&firstRows)
@@ -92,7 +91,7 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
                 store->compressAddedLongValues();
                 return store;
             };
-            auto batch = newBatch(kSmallestBlock);
+            auto batch = newBatch(RowStore::kSmallestBlockSize);
             // The batch before, its long values still being stored: handed
             // over one step later, so that the reading need not wait for them.
             std::unique_ptr<RowStore> storing;
@@ -121,7 +120,7 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
                         // which take their memory from the system page by page.
                         // Long values are kept apart: they do not count here.
                         const std::size_t blockSize =
-                            std::min(batch->nextBlockSize(), std::bit_floor(std::max(batch->rowBytes(), kSmallestBlock)));
+                            std::min(batch->nextBlockSize(), std::bit_floor(std::max(batch->rowBytes(), RowStore::kSmallestBlockSize)));
                         batch->flushLongValues();
                         handOverStored();
                         storing = std::move(batch);

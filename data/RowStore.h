@@ -40,8 +40,10 @@ class RowStore {
 public:
     static constexpr std::size_t kIndexStride = 8;
 
+    static constexpr std::size_t kSmallestBlockSize = 64 << 10;
+
     // Blocks start at firstBlockSize and double up to a largest size.
-    explicit RowStore(std::size_t columnCount = 0, std::size_t firstBlockSize = 64 << 10);
+    explicit RowStore(std::size_t columnCount = 0, std::size_t firstBlockSize = kSmallestBlockSize);
     RowStore(const RowStore &) = delete;
     RowStore &operator=(const RowStore &) = delete;
 
