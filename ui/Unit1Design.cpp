@@ -11,6 +11,7 @@
 #include "ui/Label.h"
 #include "ui/Memo.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QPushButton>
@@ -60,6 +61,11 @@ void TForm1::createControls()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
+    // The wait box, the message boxes and the grid's menu are windows of
+    // their own and take the application's font, not the window's: in the
+    // default face their Chinese would come from another variant of the CJK
+    // font, in Japanese glyph forms, loaded beside this one.
+    QApplication::setFont(designFont());
     setFont(designFont());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
