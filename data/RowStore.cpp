@@ -3,6 +3,7 @@
 #include "data/BlockSupply.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -27,6 +28,11 @@ constexpr std::size_t kLargestSlab = 4096;
 constexpr std::uint8_t kLongText = 0x10 | std::uint8_t(ValueType::Text);
 constexpr std::uint8_t kLongBlob = 0x10 | std::uint8_t(ValueType::Blob);
 constexpr std::uint8_t kLongFlag = 0x10;
+// A real that is a short decimal, m / 10^e, is kept as its tag with e in the
+// low bits and then m as a varint: prices and rates take 2 to 4 bytes, not 9.
+constexpr std::uint8_t kDecimalFlag = 0x20;
+constexpr int kMaxDecimals = 4;
+constexpr double kPow10[kMaxDecimals + 1] = {1, 10, 100, 1000, 10000};
 
 std::uint64_t getVarint(const std::uint8_t *&p)
 {
@@ -48,6 +54,12 @@ void skipCell(const std::uint8_t *&p)
 {
     if (*p & kLongFlag) {
         p += 1 + sizeof(const LongValue *);
+        return;
+    }
+    if (*p & kDecimalFlag) {
+        ++p;
+        while (*p++ & 0x80) {
+        }
         return;
     }
     switch (static_cast<ValueType>(*p++)) {
@@ -93,6 +105,12 @@ CellView readCell(const std::uint8_t *&p)
         std::memcpy(&value, p, sizeof value);
         p += sizeof value;
         c.bytes = value->bytes(c.owner);
+        return c;
+    }
+    if (*p & kDecimalFlag) {
+        const int decimals = *p++ & 7;
+        c.type = ValueType::Real;
+        c.real = double(unzigzag(getVarint(p))) / kPow10[decimals];
         return c;
     }
     c.type = static_cast<ValueType>(*p++);
@@ -257,9 +275,36 @@ void RowStore::addInteger(std::int64_t v)
     blockUsed_ += std::size_t(p - start);
 }
 
+namespace {
+// One division is correctly rounded, so m / 10^e gives back v exactly when
+// the check passes; -0.0 and values past 2^48 stay as they are.
+bool asDecimal(double v, std::int64_t &m, int &decimals)
+{
+    for (decimals = 0; decimals <= kMaxDecimals; ++decimals) {
+        const double scaled = v * kPow10[decimals];
+        if (!(std::fabs(scaled) < 0x1p48))
+            return false;
+        m = std::int64_t(scaled);
+        if (double(m) == scaled)
+            return double(m) / kPow10[decimals] == v && !(m == 0 && std::signbit(v));
+    }
+    return false;
+}
+} // namespace
+
 void RowStore::addReal(double v)
 {
     beginCell();
+    std::int64_t m;
+    int decimals;
+    if (asDecimal(v, m, decimals)) {
+        std::uint8_t *const start = reserve(1 + kMaxVarint);
+        std::uint8_t *p = start;
+        *p++ = std::uint8_t(kDecimalFlag | decimals);
+        putVarint(zigzag(m), p);
+        blockUsed_ += std::size_t(p - start);
+        return;
+    }
     std::uint8_t *p = reserve(1 + sizeof v);
     putTag(ValueType::Real, p);
     std::memcpy(p, &v, sizeof v);

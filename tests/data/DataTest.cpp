@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <bit>
-
 #include <cmath>
 #include <limits>
 #include <random>
@@ -46,6 +45,8 @@ private slots:
     void uniqueNames_data();
     void uniqueNames();
     void rowStoreKeepsEveryType();
+    void rowStoreKeepsRealsBitForBit_data();
+    void rowStoreKeepsRealsBitForBit();
     void rowStoreReachesEveryColumn_data();
     void rowStoreReachesEveryColumn();
     void rowStoreKeepsLongValues_data();
@@ -110,6 +111,38 @@ void DataTest::rowStoreKeepsEveryType()
     QCOMPARE(store.rowCount(), std::size_t(2));
     QVERIFY(store.row(0) == b && store.row(1) == b);
     QVERIFY(store.cell(5, 0).type == ValueType::Null); // out of range reads as nothing
+}
+
+void DataTest::rowStoreKeepsRealsBitForBit_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("compact"); // kept in fewer bytes than a double
+    QTest::newRow("price") << 1712.5 << true;
+    QTest::newRow("rate") << 0.05 << true;
+    QTest::newRow("whole") << 142.0 << true;
+    QTest::newRow("negative, four decimals") << -3.1416 << true;
+    QTest::newRow("zero") << 0.0 << true;
+    QTest::newRow("negative zero") << -0.0 << false;
+    QTest::newRow("sum that is not 0.3") << 0.1 + 0.2 << false;
+    QTest::newRow("five decimals") << 0.00001 << false;
+    QTest::newRow("past 2^48") << 0x1p50 << false;
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << false;
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << false;
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false;
+}
+
+void DataTest::rowStoreKeepsRealsBitForBit()
+{
+    QFETCH(double, value);
+    QFETCH(bool, compact);
+    RowStore store(2);
+    store.appendRow({Value::fromReal(value), Value::fromText("after")});
+    const CellView cell = store.cell(0, 0);
+    QVERIFY(cell.type == ValueType::Real);
+    QCOMPARE(std::bit_cast<std::uint64_t>(cell.real), std::bit_cast<std::uint64_t>(value));
+    QCOMPARE(store.cell(0, 1).bytes, std::string_view("after"));
+    QCOMPARE(store.rowBytes() < 1 + sizeof(double) + 7, compact);
 }
 
 void DataTest::rowStoreReachesEveryColumn_data()
