@@ -30,20 +30,23 @@ const char *const kHelpLines[] = {
 };
 
 // The design's font where it exists, else a sans-serif face that has the
-// Traditional Chinese glyphs.
+// Traditional Chinese glyphs. Fully hinted on whole pixels, as the design's
+// platform draws text: a glyph is then rendered once, not once for each
+// fraction of a pixel it falls on (a Chinese character of 8 points is 10⅔
+// pixels wide): a quarter of the first screen's work went to that.
 QFont designFont()
 {
+    QFont font;
+    font.setStyleHint(QFont::SansSerif);
     const QStringList families = QFontDatabase::families();
     for (const char *name : {"MS Sans Serif", "Noto Sans CJK TC", "Noto Sans TC", "AR PL UMing TW"}) {
         if (families.contains(QString::fromUtf8(name), Qt::CaseInsensitive)) {
-            QFont font(QString::fromUtf8(name));
-            font.setPointSize(8);
-            return font;
+            font.setFamily(QString::fromUtf8(name));
+            break;
         }
     }
-    QFont font;
-    font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
