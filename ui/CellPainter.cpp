@@ -55,7 +55,8 @@ void paintTextCell(QPainter *painter, const QStyleOptionViewItem &option, const 
             top = room.bottom() + 1 - metrics.height();
         painter->setFont(option.font);
         painter->setLayoutDirection(option.direction);
-        painter->drawText(QPoint(x, top + metrics.ascent()), line);
+        if (!drawPlainLine(painter, QPointF(x, top + metrics.ascent()), line))
+            painter->drawText(QPoint(x, top + metrics.ascent()), line);
     }
 
     if (option.state & QStyle::State_HasFocus) {

@@ -12,6 +12,8 @@ QString shownPart(const QString &text, int width);
 inline constexpr char16_t kNullText[] = u"(NULL)";
 
 class QFontMetrics;
+class QPainter;
+class QPointF;
 
 // The width of a line of text for a column's default width. Text of simple
 // scripts (Latin, CJK, …) is summed from each character's advance, which
@@ -22,3 +24,10 @@ int singleLineWidth(const QFontMetrics &metrics, const QString &text);
 // cut as the mode says with an ellipsis. Its width is put in *shownWidth.
 QString elidedLine(const QFontMetrics &metrics, const QString &text, int width, Qt::TextElideMode mode,
                    int *shownWidth);
+
+// Draws a line of Chinese, digits and punctuation as glyphs at the advances
+// the two functions above sum, without shaping it: shaping asks the font for
+// every new character's advance, a glyph load of its own beside the one that
+// draws it. False, drawing nothing, for any other text, or a character the
+// painter's font lacks; the caller draws those as text.
+bool drawPlainLine(QPainter *painter, const QPointF &baseline, const QString &line);

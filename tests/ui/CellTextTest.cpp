@@ -2,7 +2,10 @@
 #include "ui/CellText.h"
 
 #include <QFontMetrics>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 class CellTextTest : public QObject {
@@ -12,6 +15,8 @@ private slots:
     void shownPart();
     void elidedLine_data();
     void elidedLine();
+    void drawPlainLine_data();
+    void drawPlainLine();
 };
 
 void CellTextTest::shownPart_data()
@@ -79,6 +84,52 @@ void CellTextTest::elidedLine()
     QVERIFY(text.startsWith(kept));
     // One character more would not have fitted.
     QVERIFY(metrics.horizontalAdvance(text.left(kept.size() + 1) + QChar(0x2026)) > width);
+}
+
+// Drawn as glyphs, a line looks as drawn as text, to the pixel; what it does
+// not draw is left to the text path.
+void CellTextTest::drawPlainLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("Chinese") << QString("請於上午送達貨到付款") << true;
+    QTest::newRow("number") << QString("1032.5") << true;
+    QTest::newRow("date") << QString("2020-07-14") << true;
+    QTest::newRow("Chinese with digits and punctuation") << QString("急件，分 2 次出貨（一）。") << true;
+    QTest::newRow("cut, with its ellipsis") << QString("請於上午…") << true;
+    QTest::newRow("Latin letters are shaped") << QString("Select 訂單") << false;
+    QTest::newRow("NULL") << QString::fromUtf16(kNullText) << false;
+    QTest::newRow("shaped script") << QString("مرحبا") << false;
+    QTest::newRow("beyond 16 bits") << QString::fromUtf8("𠀀") << false;
+    QTest::newRow("a character the font lacks") << QString::fromUtf8("ꀀ") << false;
+}
+
+void CellTextTest::drawPlainLine()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, drawn);
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK TC")))
+        QSKIP("the window's Chinese font is not installed");
+    QFont font(QStringLiteral("Noto Sans CJK TC"));
+    font.setPointSize(8);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    const auto draw = [&](bool asGlyphs) {
+        QImage image(300, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        const QPointF baseline(3, 28);
+        const bool glyphs = asGlyphs && ::drawPlainLine(&painter, baseline, line);
+        if (!asGlyphs)
+            painter.drawText(baseline, line);
+        return std::make_pair(glyphs, image);
+    };
+    const auto [glyphs, image] = draw(true);
+    QCOMPARE(glyphs, drawn);
+    if (drawn)
+        QCOMPARE(image, draw(false).second);
+    else
+        QVERIFY(image.allGray() && image.pixel(3, 20) == qRgb(255, 255, 255)); // nothing drawn
 }
 
 QTEST_MAIN(CellTextTest)
