@@ -223,12 +223,13 @@ void DBGrid::loadFonts() const
 {
     QFont nullFont = font();
     nullFont.setItalic(true);
-    // A font is loaded for each script it draws: Latin, digits, Han. The
-    // glyphs of numbers and dates are drawn once, into the cache.
+    // A font is loaded for each script it draws: Latin, digits, Han, and
+    // with it the ideographs a cell's width is measured by. The glyphs of
+    // numbers and dates are drawn once, into the cache.
     QImage scratch(8, 8, QImage::Format_RGB32);
     QPainter painter(&scratch);
     for (const QFont &f : {font(), nullFont, horizontalHeader()->font()}) {
-        QFontMetrics(f).horizontalAdvance(QStringLiteral("(NULL) 0.5 訂單"));
+        QFontMetrics(f).horizontalAdvance(QStringLiteral("(NULL) 0.5 訂單 一龍㐀"));
         painter.setFont(f);
         painter.drawText(QPoint(0, 0), f.italic() ? QString::fromUtf16(kNullText) : QStringLiteral("0123456789-.:"));
     }
