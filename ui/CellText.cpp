@@ -121,7 +121,10 @@ QString elidedLine(const QFontMetrics &metrics, const QString &text, int width, 
 
 bool drawPlainLine(QPainter *painter, const QPointF &baseline, const QString &line)
 {
-    // Latin letters are left to shaping, for their kerning and ligatures.
+    // Latin letters are left to shaping, for their kerning and ligatures;
+    // right to left, the punctuation at either end would be reordered.
+    if (painter->layoutDirection() != Qt::LeftToRight)
+        return false;
     for (const QChar c : line) {
         const char16_t u = c.unicode();
         if (u != 0x2026 && (!standsAlone(u) || (u >= 0x80 && u < 0x3000) || (u < 0x80 && c.isLetter())))

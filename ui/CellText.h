@@ -28,6 +28,7 @@ QString elidedLine(const QFontMetrics &metrics, const QString &text, int width, 
 // Draws a line of Chinese, digits and punctuation as glyphs at the advances
 // the two functions above sum, without shaping it: shaping asks the font for
 // every new character's advance, a glyph load of its own beside the one that
-// draws it. False, drawing nothing, for any other text, or a character the
-// painter's font lacks; the caller draws those as text.
+// draws it. False, drawing nothing, for any other text, a character the
+// painter's font lacks, or a painter laid out right to left; the caller
+// draws those as text.
 bool drawPlainLine(QPainter *painter, const QPointF &baseline, const QString &line);

@@ -91,22 +91,25 @@ void CellTextTest::elidedLine()
 void CellTextTest::drawPlainLine_data()
 {
     QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("rightToLeft");
     QTest::addColumn<bool>("drawn");
-    QTest::newRow("Chinese") << QString("請於上午送達貨到付款") << true;
-    QTest::newRow("number") << QString("1032.5") << true;
-    QTest::newRow("date") << QString("2020-07-14") << true;
-    QTest::newRow("Chinese with digits and punctuation") << QString("急件，分 2 次出貨（一）。") << true;
-    QTest::newRow("cut, with its ellipsis") << QString("請於上午…") << true;
-    QTest::newRow("Latin letters are shaped") << QString("Select 訂單") << false;
-    QTest::newRow("NULL") << QString::fromUtf16(kNullText) << false;
-    QTest::newRow("shaped script") << QString("مرحبا") << false;
-    QTest::newRow("beyond 16 bits") << QString::fromUtf8("𠀀") << false;
-    QTest::newRow("a character the font lacks") << QString::fromUtf8("ꀀ") << false;
+    QTest::newRow("Chinese") << QString("請於上午送達貨到付款") << false << true;
+    QTest::newRow("right to left") << QString("（一）請於上午送達") << true << false;
+    QTest::newRow("number") << QString("1032.5") << false << true;
+    QTest::newRow("date") << QString("2020-07-14") << false << true;
+    QTest::newRow("Chinese with digits and punctuation") << QString("急件，分 2 次出貨（一）。") << false << true;
+    QTest::newRow("cut, with its ellipsis") << QString("請於上午…") << false << true;
+    QTest::newRow("Latin letters are shaped") << QString("Select 訂單") << false << false;
+    QTest::newRow("NULL") << QString::fromUtf16(kNullText) << false << false;
+    QTest::newRow("shaped script") << QString("مرحبا") << false << false;
+    QTest::newRow("beyond 16 bits") << QString::fromUtf8("𠀀") << false << false;
+    QTest::newRow("a character the font lacks") << QString::fromUtf8("ꀀ") << false << false;
 }
 
 void CellTextTest::drawPlainLine()
 {
     QFETCH(QString, line);
+    QFETCH(bool, rightToLeft);
     QFETCH(bool, drawn);
     if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK TC")))
         QSKIP("the window's Chinese font is not installed");
@@ -118,6 +121,7 @@ void CellTextTest::drawPlainLine()
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setFont(font);
+        painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         const QPointF baseline(3, 28);
         const bool glyphs = asGlyphs && ::drawPlainLine(&painter, baseline, line);
         if (!asGlyphs)
