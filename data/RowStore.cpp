@@ -31,8 +31,10 @@ constexpr std::uint8_t kLongFlag = 0x10;
 // A real that is a short decimal, m / 10^e, is kept as its tag with e in the
 // low bits and then m as a varint: prices and rates take 2 to 4 bytes, not 9.
 constexpr std::uint8_t kDecimalFlag = 0x20;
-constexpr int kMaxDecimals = 4;
-constexpr double kPow10[kMaxDecimals + 1] = {1, 10, 100, 1000, 10000};
+constexpr double kPow10[] = {1, 10, 100, 1000, 10000};
+// Written in hundredths only: one try, not one for each count of decimals,
+// whose varying branch cost the reader more than the bytes it saved.
+constexpr int kWrittenDecimals = 2;
 
 std::uint64_t getVarint(const std::uint8_t *&p)
 {
@@ -278,17 +280,14 @@ void RowStore::addInteger(std::int64_t v)
 namespace {
 // One division is correctly rounded, so m / 10^e gives back v exactly when
 // the check passes; -0.0 and values past 2^48 stay as they are.
-bool asDecimal(double v, std::int64_t &m, int &decimals)
+bool asHundredths(double v, std::int64_t &m)
 {
-    for (decimals = 0; decimals <= kMaxDecimals; ++decimals) {
-        const double scaled = v * kPow10[decimals];
-        if (!(std::fabs(scaled) < 0x1p48))
-            return false;
-        m = std::int64_t(scaled);
-        if (double(m) == scaled)
-            return double(m) / kPow10[decimals] == v && !(m == 0 && std::signbit(v));
-    }
-    return false;
+    constexpr double scale = kPow10[kWrittenDecimals];
+    const double scaled = v * scale;
+    if (!(std::fabs(scaled) < 0x1p48))
+        return false;
+    m = std::int64_t(scaled);
+    return double(m) == scaled && double(m) / scale == v && !(m == 0 && std::signbit(v));
 }
 } // namespace
 
@@ -296,11 +295,10 @@ void RowStore::addReal(double v)
 {
     beginCell();
     std::int64_t m;
-    int decimals;
-    if (asDecimal(v, m, decimals)) {
+    if (asHundredths(v, m)) {
         std::uint8_t *const start = reserve(1 + kMaxVarint);
         std::uint8_t *p = start;
-        *p++ = std::uint8_t(kDecimalFlag | decimals);
+        *p++ = std::uint8_t(kDecimalFlag | kWrittenDecimals);
         putVarint(zigzag(m), p);
         blockUsed_ += std::size_t(p - start);
         return;

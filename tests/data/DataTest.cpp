@@ -120,11 +120,11 @@ void DataTest::rowStoreKeepsRealsBitForBit_data()
     QTest::newRow("price") << 1712.5 << true;
     QTest::newRow("rate") << 0.05 << true;
     QTest::newRow("whole") << 142.0 << true;
-    QTest::newRow("negative, four decimals") << -3.1416 << true;
+    QTest::newRow("negative, two decimals") << -3.14 << true;
+    QTest::newRow("three decimals") << 0.125 << false;
     QTest::newRow("zero") << 0.0 << true;
     QTest::newRow("negative zero") << -0.0 << false;
     QTest::newRow("sum that is not 0.3") << 0.1 + 0.2 << false;
-    QTest::newRow("five decimals") << 0.00001 << false;
     QTest::newRow("past 2^48") << 0x1p50 << false;
     QTest::newRow("largest") << std::numeric_limits<double>::max() << false;
     QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << false;
