@@ -28,13 +28,12 @@ constexpr std::size_t kLargestSlab = 4096;
 constexpr std::uint8_t kLongText = 0x10 | std::uint8_t(ValueType::Text);
 constexpr std::uint8_t kLongBlob = 0x10 | std::uint8_t(ValueType::Blob);
 constexpr std::uint8_t kLongFlag = 0x10;
-// A real that is a short decimal, m / 10^e, is kept as its tag with e in the
-// low bits and then m as a varint: prices and rates take 2 to 4 bytes, not 9.
-constexpr std::uint8_t kDecimalFlag = 0x20;
-constexpr double kPow10[] = {1, 10, 100, 1000, 10000};
-// Written in hundredths only: one try, not one for each count of decimals,
-// whose varying branch cost the reader more than the bytes it saved.
-constexpr int kWrittenDecimals = 2;
+// A real that is a whole number of hundredths is kept as its own tag and
+// then that number as a varint: prices and rates take 2 to 4 bytes, not 9.
+// Hundredths only: one try, not one for each count of decimals, whose
+// varying branch cost the reader more than the bytes it saved.
+constexpr std::uint8_t kHundredths = 0x20;
+constexpr double kHundred = 100;
 
 std::uint64_t getVarint(const std::uint8_t *&p)
 {
@@ -58,7 +57,7 @@ void skipCell(const std::uint8_t *&p)
         p += 1 + sizeof(const LongValue *);
         return;
     }
-    if (*p & kDecimalFlag) {
+    if (*p == kHundredths) {
         ++p;
         while (*p++ & 0x80) {
         }
@@ -109,10 +108,10 @@ CellView readCell(const std::uint8_t *&p)
         c.bytes = value->bytes(c.owner);
         return c;
     }
-    if (*p & kDecimalFlag) {
-        const int decimals = *p++ & 7;
+    if (*p == kHundredths) {
+        ++p;
         c.type = ValueType::Real;
-        c.real = double(unzigzag(getVarint(p))) / kPow10[decimals];
+        c.real = double(unzigzag(getVarint(p))) / kHundred;
         return c;
     }
     c.type = static_cast<ValueType>(*p++);
@@ -278,16 +277,15 @@ void RowStore::addInteger(std::int64_t v)
 }
 
 namespace {
-// One division is correctly rounded, so m / 10^e gives back v exactly when
+// One division is correctly rounded, so m / 100 gives back v exactly when
 // the check passes; -0.0 and values past 2^48 stay as they are.
 bool asHundredths(double v, std::int64_t &m)
 {
-    constexpr double scale = kPow10[kWrittenDecimals];
-    const double scaled = v * scale;
+    const double scaled = v * kHundred;
     if (!(std::fabs(scaled) < 0x1p48))
         return false;
     m = std::int64_t(scaled);
-    return double(m) == scaled && double(m) / scale == v && !(m == 0 && std::signbit(v));
+    return double(m) == scaled && double(m) / kHundred == v && !(m == 0 && std::signbit(v));
 }
 } // namespace
 
@@ -298,7 +296,7 @@ void RowStore::addReal(double v)
     if (asHundredths(v, m)) {
         std::uint8_t *const start = reserve(1 + kMaxVarint);
         std::uint8_t *p = start;
-        *p++ = std::uint8_t(kDecimalFlag | kWrittenDecimals);
+        *p++ = kHundredths;
         putVarint(zigzag(m), p);
         blockUsed_ += std::size_t(p - start);
         return;

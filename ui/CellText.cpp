@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <string_view>
+
 namespace {
 // No character of a grid font is narrower than this many pixels.
 constexpr int kNarrowestCharacter = 2;
@@ -46,13 +48,15 @@ bool isIdeograph(char16_t c) { return (c >= 0x3400 && c < 0x4DC0) || (c >= 0x4E0
 
 // A CJK font sets every ideograph on the same square, so one advance serves
 // them all and no new character's glyph is loaded to measure it. Checked on
-// ideographs of both ends and the middle of the range; a font that gives them
-// different advances is measured character by character.
+// the samples; a font that gives them different advances is measured
+// character by character.
 template <typename Metrics>
 auto ideographAdvance(const Metrics &metrics)
 {
-    const auto one = metrics.horizontalAdvance(QChar(0x4E00));
-    const bool shared = one > 0 && metrics.horizontalAdvance(QChar(0x9F8D)) == one && metrics.horizontalAdvance(QChar(0x3400)) == one;
+    const auto one = metrics.horizontalAdvance(QChar(kIdeographSamples[0]));
+    bool shared = one > 0;
+    for (const char16_t c : std::u16string_view(kIdeographSamples).substr(1))
+        shared = shared && metrics.horizontalAdvance(QChar(c)) == one;
     return shared ? one : decltype(one)(-1);
 }
 

@@ -11,6 +11,10 @@ QString shownPart(const QString &text, int width);
 // What a NULL cell shows, in italics, apart from the empty text.
 inline constexpr char16_t kNullText[] = u"(NULL)";
 
+// Ideographs from both ends and the middle of the range: where a font gives
+// them one advance, every ideograph is measured by it.
+inline constexpr char16_t kIdeographSamples[] = u"一龍㐀";
+
 class QFontMetrics;
 class QPainter;
 class QPointF;

@@ -229,7 +229,7 @@ void DBGrid::loadFonts() const
     QImage scratch(8, 8, QImage::Format_RGB32);
     QPainter painter(&scratch);
     for (const QFont &f : {font(), nullFont, horizontalHeader()->font()}) {
-        QFontMetrics(f).horizontalAdvance(QStringLiteral("(NULL) 0.5 訂單 一龍㐀"));
+        QFontMetrics(f).horizontalAdvance(QStringLiteral("(NULL) 0.5 訂單 ") + QString::fromUtf16(kIdeographSamples));
         painter.setFont(f);
         painter.drawText(QPoint(0, 0), f.italic() ? QString::fromUtf16(kNullText) : QStringLiteral("0123456789-.:"));
     }

@@ -68,8 +68,9 @@ void TForm1::createControls()
     // their own and take the application's font, not the window's: in the
     // default face their Chinese would come from another variant of the CJK
     // font, in Japanese glyph forms, loaded beside this one.
-    QApplication::setFont(designFont());
-    setFont(designFont());
+    const QFont design = designFont();
+    QApplication::setFont(design);
+    setFont(design);
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
