@@ -9,12 +9,11 @@ namespace data {
 
 namespace {
 constexpr std::size_t kPage = 4096;
-constexpr std::size_t kHugePage = 2 << 20;
 
 // Aligned for huge pages, where the system has them, as the stores' own.
 void *allocate(std::size_t size)
 {
-    void *p = std::aligned_alloc(kHugePage, size);
+    void *p = std::aligned_alloc(BlockSupply::kLeastSize, size);
     if (!p)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
@@ -34,20 +33,35 @@ void touch(void *block, std::size_t size)
 }
 } // namespace
 
-void *BlockSupply::take()
+void *BlockSupply::take(std::size_t &size)
 {
+    if (size < kLeastSize || size > kMostSize)
+        return nullptr;
     static BlockSupply supply;
-    return supply.next();
+    return supply.next(size);
 }
 
-void *BlockSupply::next()
+void *BlockSupply::next(std::size_t &size)
 {
-    std::lock_guard lock(mutex_);
-    if (!thread_.joinable())
-        thread_ = std::thread([this] { run(); });
-    void *block = ready_;
-    ready_ = nullptr;
+    void *block = nullptr;
+    void *tooSmall = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (ready_ && readySize_ >= size) {
+            block = ready_;
+            size = readySize_;
+        } else {
+            tooSmall = ready_;
+        }
+        ready_ = nullptr; // taken, or given back for a larger one
+        readySize_ = 0;
+        if (size >= kReadiedSize)
+            wantedSize_ = size;
+        if (wantedSize_ && !thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+    }
     wanted_.notify_one();
+    std::free(tooSmall);
     return block;
 }
 
@@ -58,11 +72,12 @@ void BlockSupply::run()
         wanted_.wait(lock, [this] { return quit_ || !ready_; });
         if (quit_)
             return;
+        const std::size_t size = wantedSize_;
         lock.unlock();
         void *block = nullptr;
         try {
-            block = allocate(kBlockSize);
-            touch(block, kBlockSize);
+            block = allocate(size);
+            touch(block, size);
         } catch (const std::bad_alloc &) {
             // Out of memory: the stores ask for themselves, and fail there.
         }
@@ -70,6 +85,7 @@ void BlockSupply::run()
         if (!block)
             return;
         ready_ = block;
+        readySize_ = size;
     }
 }
 

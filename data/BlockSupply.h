@@ -11,14 +11,21 @@ namespace data {
 // falls on whoever touches it: in a virtual machine a read of wide rows spent
 // a fifth of its time so. A thread of its own readies the next block while a
 // store fills the one before; the block waits there until taken.
+//
+// A steady read asks for blocks of one or two sizes (what its batches fill
+// between hand-overs), so the block readied is as large as the last request
+// of at least kReadiedSize, and serves any request up to its size. Slower
+// reads, asking for less, get no block ahead and hold no memory for one.
 class BlockSupply {
 public:
-    static constexpr std::size_t kBlockSize = 8 << 20;
+    static constexpr std::size_t kLeastSize = 2 << 20;   // a huge page
+    static constexpr std::size_t kReadiedSize = 4 << 20; // the least readied ahead
+    static constexpr std::size_t kMostSize = 8 << 20;
 
-    // A ready block of kBlockSize bytes, freed with std::free, or null when
-    // none is ready yet (the caller allocates one itself). Either way the
-    // next one is readied.
-    static void *take();
+    // A ready block of at least size bytes, size set to its own, freed with
+    // std::free; or null when none is ready that large (the caller allocates
+    // one itself). size is a multiple of kLeastSize.
+    static void *take(std::size_t &size);
 
     BlockSupply(const BlockSupply &) = delete;
     BlockSupply &operator=(const BlockSupply &) = delete;
@@ -26,13 +33,15 @@ public:
 
 private:
     BlockSupply() = default;
-    void *next();
+    void *next(std::size_t &size);
     void run();
 
     std::mutex mutex_;
     std::condition_variable wanted_;
     std::thread thread_;
     void *ready_ = nullptr;
+    std::size_t readySize_ = 0;
+    std::size_t wantedSize_ = 0; // 0: none wanted yet
     bool quit_ = false;
 };
 

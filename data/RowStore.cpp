@@ -18,7 +18,7 @@ namespace {
 
 // Blocks grow from small ones, so a result of a few rows costs little, to
 // large ones for a million rows.
-constexpr std::size_t kLargestBlockSize = BlockSupply::kBlockSize;
+constexpr std::size_t kLargestBlockSize = BlockSupply::kMostSize;
 constexpr std::size_t kMaxVarint = 10;
 [[maybe_unused]] constexpr std::size_t kHugePage = 2 << 20;
 constexpr std::size_t kSmallestSlab = 16;
@@ -204,12 +204,12 @@ void RowStore::FreeBlock::operator()(std::uint8_t *p) const { std::free(p); }
 // per 4 KB.
 RowStore::Block RowStore::allocateBlock(std::size_t &size)
 {
-    void *p = size == BlockSupply::kBlockSize ? BlockSupply::take() : nullptr;
-    if (p)
-        return Block(static_cast<std::uint8_t *>(p));
+    void *p = nullptr;
 #ifdef MADV_HUGEPAGE
     if (size >= kHugePage) {
         size = (size + kHugePage - 1) / kHugePage * kHugePage;
+        if ((p = BlockSupply::take(size)))
+            return Block(static_cast<std::uint8_t *>(p));
         p = std::aligned_alloc(kHugePage, size);
         if (p)
             madvise(p, size, MADV_HUGEPAGE);

@@ -158,6 +158,9 @@ void DataTest::rowStoreReachesEveryColumn_data()
     QTest::newRow("wide, long texts") << 41 << 40000 << 64;
     // A long read's batch: the largest blocks from the start, readied ahead.
     QTest::newRow("wide, long texts, largest blocks") << 41 << 40000 << (8 << 10);
+    // Asked for less than the block readied for the row before: rows of
+    // 2.4 MB in all fill a block larger than asked for, or cross a 2 MB one.
+    QTest::newRow("a block larger than asked for") << 41 << 4000 << (2 << 10);
 }
 
 // Rows built cell by cell, as a cursor does, and by the editor's whole rows.
