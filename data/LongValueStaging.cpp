@@ -1,5 +1,6 @@
 #include "data/LongValueStaging.h"
 
+#include "data/CopyPastCache.h"
 #include "data/LongValue.h"
 
 #include <algorithm>
@@ -177,7 +178,8 @@ void LongValueStaging::add(LongValue &target, std::string_view bytes, bool isTex
         chunk_ = Pool::shared().freshChunk(bytes.size());
         chunk_->pending = pending_;
     }
-    std::copy(bytes.begin(), bytes.end(), chunk_->bytes.data() + chunk_->used);
+    // A pool thread reads the chunk, not this one.
+    copyPastCache(chunk_->bytes.data() + chunk_->used, bytes.data(), bytes.size());
     chunk_->parts.push_back({&target, chunk_->used, bytes.size(), isText});
     chunk_->used += bytes.size();
 }

@@ -1,4 +1,5 @@
 #include "data/Connection.h"
+#include "data/CopyPastCache.h"
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/FieldNames.h"
@@ -51,6 +52,8 @@ private slots:
     void rowStoreReachesEveryColumn();
     void rowStoreKeepsLongValues_data();
     void rowStoreKeepsLongValues();
+    void copyPastCacheKeepsEveryByte_data();
+    void copyPastCacheKeepsEveryByte();
     void openReadsFieldsAndRows_data() { addEngineRows(); }
     void openReadsFieldsAndRows();
     void rejectedStatements_data();
@@ -204,6 +207,41 @@ void DataTest::rowStoreReachesEveryColumn()
         }
         QVERIFY(store.row(std::size_t(r)) == expected);
     }
+}
+
+void DataTest::copyPastCacheKeepsEveryByte_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("toOffset");
+    QTest::addColumn<int>("fromOffset");
+    QTest::newRow("nothing") << 0 << 3 << 0;
+    QTest::newRow("below streaming") << 255 << 1 << 0;
+    QTest::newRow("streamed, aligned") << 256 << 0 << 0;
+    QTest::newRow("streamed, both unaligned") << 4096 << 1 << 3;
+    QTest::newRow("a line short of a line's end") << 10239 << 63 << 17;
+    QTest::newRow("a chunk") << (256 << 10) << 32 << 1;
+}
+
+// Each byte lands where a plain copy puts it, and not one byte either side.
+void DataTest::copyPastCacheKeepsEveryByte()
+{
+    QFETCH(int, size);
+    QFETCH(int, toOffset);
+    QFETCH(int, fromOffset);
+    std::mt19937 random(size);
+    std::vector<char> from(std::size_t(size + fromOffset));
+    for (char &c : from)
+        c = char(random());
+    constexpr int kGuard = 64;
+    std::vector<char> to(std::size_t(kGuard + toOffset + size + kGuard), '\x5a');
+    // Offsets from a line's start, whatever the allocation's alignment.
+    const std::size_t start = (64 - (reinterpret_cast<std::uintptr_t>(to.data() + kGuard) & 63)) & 63;
+    to.resize(to.size() + start, '\x5a');
+    char *target = to.data() + kGuard + start + toOffset;
+    copyPastCache(target, from.data() + fromOffset, std::size_t(size));
+    QVERIFY(std::equal(target, target + size, from.data() + fromOffset));
+    QVERIFY(std::all_of(to.data(), target, [](char c) { return c == '\x5a'; }));
+    QVERIFY(std::all_of(target + size, to.data() + to.size(), [](char c) { return c == '\x5a'; }));
 }
 
 void DataTest::rowStoreKeepsLongValues_data()
