@@ -24,10 +24,17 @@ void copyPastCache(char *to, const char *from, std::size_t size)
             for (std::size_t i = 0; i < kLine; i += 16)
                 _mm_stream_si128(reinterpret_cast<__m128i *>(to + i),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
-        _mm_sfence();
     }
 #endif
-    std::memcpy(to, from, size);
+    if (size != 0) // an empty value may come without bytes
+        std::memcpy(to, from, size);
+}
+
+void finishCopiesPastCache()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace data

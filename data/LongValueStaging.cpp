@@ -188,6 +188,7 @@ void LongValueStaging::send()
 {
     if (!chunk_)
         return;
+    finishCopiesPastCache();
     {
         std::lock_guard lock(pending_->mutex);
         ++pending_->chunks;

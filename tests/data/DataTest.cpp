@@ -239,6 +239,7 @@ void DataTest::copyPastCacheKeepsEveryByte()
     to.resize(to.size() + start, '\x5a');
     char *target = to.data() + kGuard + start + toOffset;
     copyPastCache(target, from.data() + fromOffset, std::size_t(size));
+    finishCopiesPastCache();
     QVERIFY(std::equal(target, target + size, from.data() + fromOffset));
     QVERIFY(std::all_of(to.data(), target, [](char c) { return c == '\x5a'; }));
     QVERIFY(std::all_of(target + size, to.data() + to.size(), [](char c) { return c == '\x5a'; }));
