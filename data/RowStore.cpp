@@ -20,7 +20,8 @@ namespace {
 // large ones for a million rows.
 constexpr std::size_t kLargestBlockSize = BlockSupply::kMostSize;
 constexpr std::size_t kMaxVarint = 10;
-[[maybe_unused]] constexpr std::size_t kHugePage = 2 << 20;
+// The supply readies blocks of whole huge pages, as the store allocates its own.
+[[maybe_unused]] constexpr std::size_t kHugePage = BlockSupply::kLeastSize;
 constexpr std::size_t kSmallestSlab = 16;
 constexpr std::size_t kLargestSlab = 4096;
 

@@ -233,10 +233,10 @@ void DataTest::copyPastCacheKeepsEveryByte()
     for (char &c : from)
         c = char(random());
     constexpr int kGuard = 64;
-    std::vector<char> to(std::size_t(kGuard + toOffset + size + kGuard), '\x5a');
-    // Offsets from a line's start, whatever the allocation's alignment.
-    const std::size_t start = (64 - (reinterpret_cast<std::uintptr_t>(to.data() + kGuard) & 63)) & 63;
-    to.resize(to.size() + start, '\x5a');
+    constexpr int kLine = 64;
+    // Room to start at a line's start, whatever the allocation's alignment.
+    std::vector<char> to(std::size_t(kGuard + kLine + toOffset + size + kGuard), '\x5a');
+    const std::size_t start = (kLine - (reinterpret_cast<std::uintptr_t>(to.data() + kGuard) & (kLine - 1))) & (kLine - 1);
     char *target = to.data() + kGuard + start + toOffset;
     copyPastCache(target, from.data() + fromOffset, std::size_t(size));
     finishCopiesPastCache();
