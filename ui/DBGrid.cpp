@@ -239,6 +239,7 @@ DBGrid::DBGrid(QWidget *parent)
     // A row selected by the record indicator is for the keys: Ctrl+C copies it.
     connect(indicator_, &QHeaderView::sectionPressed, this, [this] { setFocus(Qt::MouseFocusReason); });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusMoved);
+    setUpWholeBar();
 }
 
 data::RowEditor *DBGrid::editor() const { return model_ ? model_->source()->editor() : nullptr; }
@@ -275,6 +276,11 @@ void DBGrid::setDataSource(data::DataSource *source)
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::updateIndicator);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &DBGrid::updateIndicator);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::updateIndicator);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!movingWindow_)
+            wholeSelected_ = false;
+    });
+    connect(model_, &GridModel::allRowsChanged, this, &DBGrid::followWindowScroll);
     connect(source, &data::DataSource::fullyRead, this, &DBGrid::sourceFullyRead);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { goingToEnd_ = false; });
     connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
@@ -441,7 +447,7 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
             failure = QString::fromUtf8(error.what());
         }
         if (hasRows())
-            goTo(qMin(row, model_->rowCount() - 1), column);
+            goToWholeRow(qMin(model_->windowStart() + row, model_->allRows() - 1), column);
         if (!failure.isEmpty())
             report(failure);
         return Handled::Yes;
@@ -455,9 +461,15 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
     case KeyAction::DownOrAppend:
         if (hasRows() && !(current.isValid() && current.row() == model_->rowCount() - 1))
             return Handled::No;
-        if (model_->canFetchMore()) {
+        if (model_->canFetchMore() && (!hasRows() || isLastRow(current.row()))) {
             model_->fetchMore();
-            return Handled::No; // and on down into the rows just read
+            if (!hasRows() || current.row() + 1 < model_->rowCount())
+                return Handled::No; // and on down into the rows just read
+        }
+        // The window ends here; the result goes on.
+        if (hasRows() && !isLastRow(current.row())) {
+            goToWholeRow(model_->windowStart() + current.row() + 1, current.column());
+            return Handled::Yes;
         }
         // A new row left as it is takes no other below it.
         if (e && e->canInsert() && !isUntouchedNewRow(current.row()))
@@ -469,7 +481,7 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
         return tabMove(action == KeyAction::TabForward) ? Handled::Yes : Handled::PassOn;
     case KeyAction::FirstRow:
         if (hasRows())
-            goTo(0, currentColumn());
+            goToWholeRow(0, currentColumn());
         return Handled::Yes;
     case KeyAction::LastRow:
         goToEnd();
@@ -519,16 +531,17 @@ bool DBGrid::tabMove(bool forward)
             return true;
         }
     }
+    const int whole = model_->windowStart() + row;
     if (!forward) {
-        if (row == 0 || rows == 0)
+        if (whole == 0 || rows == 0)
             return false;
-        goTo(row - 1, last);
+        goToWholeRow(whole - 1, last);
         return true;
     }
-    if (rows > 0 && row + 1 >= rows && model_->canFetchMore())
+    if (rows > 0 && whole + 1 >= model_->allRows() && model_->canFetchMore())
         model_->fetchMore();
-    if (rows > 0 && row + 1 < model_->rowCount()) {
-        goTo(row + 1, first);
+    if (rows > 0 && whole + 1 < model_->allRows()) {
+        goToWholeRow(whole + 1, first);
         return true;
     }
     const data::RowEditor *e = editor();
@@ -552,7 +565,8 @@ void DBGrid::insertRow()
     const int at = qMin(row, model_->rowCount());
     try {
         // In a sorted grid the new row takes the place of the one it pushes down.
-        e->insertRecord(at < model_->rowCount() ? model_->sourceRow(at) : model_->source()->rowCount());
+        e->insertRecord(model_->windowStart() + at < model_->allRows() ? model_->sourceRow(at)
+                                                                      : model_->source()->rowCount());
     } catch (const std::exception &failure) {
         report(QString::fromUtf8(failure.what()));
         return;
@@ -601,7 +615,7 @@ void DBGrid::deleteRow()
         return;
     }
     if (hasRows())
-        goTo(qMin(row, model_->rowCount() - 1), column);
+        goToWholeRow(qMin(model_->windowStart() + row, model_->allRows() - 1), column);
     updateIndicator();
 }
 
@@ -612,12 +626,17 @@ void DBGrid::titleClicked(int column)
     if (!model_ || model_->sourceColumn(column) < 0 || !hasRows() || !postEditing())
         return;
     const bool same = model_->isSorted() && model_->sortColumn() == column;
+    const QModelIndex before = currentIndex();
+    const int record = before.isValid() ? model_->sourceRow(before.row()) : -1;
     if (same && model_->sortOrder() == Qt::DescendingOrder) {
         model_->endSort();
     } else {
         readWholeResult();
         model_->sortBy(column, same ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
+    // In a window the current row may have sorted out of it.
+    if (record >= 0 && !currentIndex().isValid())
+        goToWholeRow(model_->windowStart() + model_->viewRow(record), before.column());
     // The block selected before means other rows now.
     if (currentIndex().isValid()) {
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
@@ -678,7 +697,7 @@ void DBGrid::sourceFullyRead()
             return;
         goingToEnd_ = false;
         if (hasRows())
-            goTo(model_->rowCount() - 1, endColumn_);
+            goToWholeRow(model_->allRows() - 1, endColumn_);
     });
 }
 

@@ -13,6 +13,7 @@ class RowEditor;
 class ArrivalPacer;
 class GridModel;
 class QMenu;
+class QScrollBar;
 class RecordIndicator;
 
 // The result grid: the data source's rows under the column layout, with a
@@ -25,6 +26,10 @@ class RecordIndicator;
 // cell where it was. The grid's rows are the data source's rows, or those
 // rows sorted in memory by a click on a column's title (GridModel): rows keep
 // their identity, and every call to the row editor maps the grid's row.
+//
+// Of millions of rows the view holds a window, which the grid moves as it
+// scrolls; a scroll bar of the whole result lies over the view's own
+// (DBGridWindow.cpp).
 //
 // Cells are selected as one block (Shift with the arrows or a click, a drag,
 // the record indicator for whole rows, Ctrl+A); Ctrl+C copies it, Ctrl+Shift+C
@@ -80,6 +85,7 @@ public:
     QMenu *makeContextMenu(QWidget *parent);
 
     void doItemsLayout() override; // held while millions of rows arrive (ArrivalPacer)
+    void selectAll() override;     // in a window: every row of the result
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -94,6 +100,7 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void updateGeometries() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Selection;
@@ -140,6 +147,18 @@ private:
     void focusMoved(QWidget *old, QWidget *now);
     void updateIndicator();
 
+    // The window over millions of rows (DBGridWindow.cpp); rows given are
+    // the whole result's.
+    void setUpWholeBar();
+    void placeWholeBar();
+    void syncWholeBar();
+    void followWindowScroll();
+    bool windowMustMove(int top) const;
+    void scrollWholeTo(int top);
+    void moveWindowTo(int start, int takeCurrentTo);
+    bool goToWholeRow(int row, int column);
+    bool isLastRow(int row) const; // of the whole result; row is the model's
+
     template <typename F> void changeLayout(F &&change);
     void layoutApplied();
     void applyColumn(int column);
@@ -171,4 +190,9 @@ private:
     // Ctrl+End waits for the rest of the result, then goes to its last row.
     bool goingToEnd_ = false;
     int endColumn_ = 0;
+    QScrollBar *wholeBar_ = nullptr;
+    // The grid moves the window: the view's scrolling and selecting meanwhile are its own.
+    bool movingWindow_ = false;
+    // Ctrl+A in a window: the selection stands for every row.
+    bool wholeSelected_ = false;
 };

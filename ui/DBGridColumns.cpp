@@ -72,6 +72,10 @@ template <typename F> void DBGrid::changeLayout(F &&change)
         const QScopedValueRollback<bool> changing(changingLayout_, true);
         change();
     }
+    // A reset ends a sort: the record's row may lie beyond the window.
+    const int row = model_->viewRow(record);
+    if (current.isValid() && !currentIndex().isValid() && (row < 0 || row >= model_->rowCount()))
+        model_->moveWindow(model_->windowStart() + row - model_->rowCount() / 2);
     keepCurrent(model_->viewRow(record), current.column());
     updateIndicator();
 }
@@ -157,6 +161,7 @@ void DBGrid::updateGeometries()
         return;
     QTableView::updateGeometries();
     sizeShownColumns();
+    placeWholeBar();
 }
 
 void DBGrid::keepCurrent(int row, int column)

@@ -19,7 +19,7 @@
 #include <algorithm>
 
 struct DBGrid::Block {
-    int top = 0;
+    int top = 0; // rows of the whole result
     int bottom = -1;
     QList<int> columns; // grid columns, visible ones, in the grid's order
 };
@@ -43,19 +43,22 @@ DBGrid::Block DBGrid::selectedBlock() const
     Block block;
     if (!model_ || !hasRows())
         return block;
+    if (wholeSelected_)
+        return wholeResult();
+    const int start = model_->windowStart();
     QList<int> columns;
     const QItemSelection selection = selectionModel()->selection();
     if (selection.isEmpty()) {
         const QModelIndex current = currentIndex();
         if (!current.isValid())
             return block;
-        block.top = block.bottom = current.row();
+        block.top = block.bottom = start + current.row();
         columns << current.column();
     } else {
-        block.top = model_->rowCount();
+        block.top = model_->allRows();
         for (const QItemSelectionRange &range : selection) {
-            block.top = qMin(block.top, range.top());
-            block.bottom = qMax(block.bottom, range.bottom());
+            block.top = qMin(block.top, start + range.top());
+            block.bottom = qMax(block.bottom, start + range.bottom());
             for (int c = range.left(); c <= range.right(); ++c)
                 if (!columns.contains(c))
                     columns << c;
@@ -70,7 +73,7 @@ DBGrid::Block DBGrid::wholeResult() const
     Block block;
     if (!model_)
         return block;
-    block.bottom = model_->rowCount() - 1;
+    block.bottom = model_->allRows() - 1;
     QList<int> columns;
     for (int c = 0; c < model_->columnCount(); ++c)
         columns << c;
@@ -93,7 +96,7 @@ QList<QStringList> DBGrid::textOf(const Block &block, bool withTitles) const
         QStringList cells;
         cells.reserve(block.columns.size());
         for (int c : block.columns)
-            cells << model_->index(r, c).data(Qt::EditRole).toString();
+            cells << model_->wholeRowData(r, c, Qt::EditRole).toString();
         rows << cells;
     }
     return rows;

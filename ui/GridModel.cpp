@@ -8,11 +8,20 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+
 GridModel::GridModel(data::DataSource *source, QObject *parent)
     : QAbstractTableModel(parent), source_(source)
 {
     connectSource();
     bind();
+    resetWindow();
+}
+
+void GridModel::resetWindow()
+{
+    start_ = 0;
+    shown_ = std::min(source_->rowCount(), windowRows_);
 }
 
 // Rows pass through as they are, or through the sort's order; columns
@@ -23,35 +32,57 @@ void GridModel::connectSource()
     connect(source_, &QAbstractItemModel::modelReset, this, [this] {
         clearSort();
         bind();
+        resetWindow();
         endResetModel();
         emit layoutApplied();
         emit sortChanged();
+        emit allRowsChanged();
     });
+    // Rows read on join a window that is not yet full; the editor's single
+    // row joins the window it lands in.
     connect(source_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int last) {
-        pendingInsertAt_ = isSorted() ? viewRow(first) : first;
-        beginInsertRows({}, pendingInsertAt_, pendingInsertAt_ + last - first);
+        const int n = last - first + 1;
+        pendingInsertAt_ = orderedWhole(first);
+        const int end = start_ + shown_;
+        pendingBefore_ = pendingInsertAt_ < start_ ? n : 0;
+        if (pendingBefore_ > 0 || pendingInsertAt_ > end)
+            pendingShown_ = 0;
+        else if (n == 1 || pendingInsertAt_ < end)
+            pendingShown_ = n;
+        else
+            pendingShown_ = std::clamp(windowRows_ - shown_, 0, n);
+        if (pendingShown_ > 0)
+            beginInsertRows({}, pendingInsertAt_ - start_, pendingInsertAt_ - start_ + pendingShown_ - 1);
     });
     connect(source_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { sourceRowsInserted(first, last); });
     connect(source_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
         // The editor removes one row at a time; anything else ends the sort.
         removingReset_ = isSorted() && last > first;
-        if (removingReset_)
+        if (removingReset_) {
             beginResetModel();
-        else
-            beginRemoveRows({}, viewRow(first), viewRow(first));
+            return;
+        }
+        const int top = orderedWhole(first);
+        const int bottom = isSorted() ? top : last;
+        const int from = std::max(top, start_);
+        const int to = std::min(bottom, start_ + shown_ - 1);
+        pendingBefore_ = std::max(0, std::min(bottom, start_ - 1) - top + 1);
+        pendingShown_ = std::max(0, to - from + 1);
+        if (pendingShown_ > 0)
+            beginRemoveRows({}, from - start_, to - start_);
     });
     connect(source_, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { sourceRowsRemoved(first, last); });
     connect(source_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
         if (columnCount() == 0)
             return;
-        if (!isSorted())
-            emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), columnCount() - 1));
-        else if (topLeft.row() == bottomRight.row())
-            emit dataChanged(index(viewRow(topLeft.row()), 0), index(viewRow(topLeft.row()), columnCount() - 1));
-        else if (rowCount() > 0)
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        const int top = isSorted() && topLeft.row() != bottomRight.row() ? start_ : orderedWhole(topLeft.row());
+        const int bottom = isSorted() ? (topLeft.row() != bottomRight.row() ? start_ + shown_ - 1 : top) : bottomRight.row();
+        const int from = std::max(top, start_);
+        const int to = std::min(bottom, start_ + shown_ - 1);
+        if (from <= to)
+            emit dataChanged(index(from - start_, 0), index(to - start_, columnCount() - 1));
     });
     connect(source_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int, int) {
         if (o == Qt::Horizontal && columnCount() > 0)
@@ -80,16 +111,58 @@ void GridModel::clearSort()
     toView_.clear();
 }
 
-int GridModel::sourceRow(int viewRow) const
+int GridModel::orderedSource(int wholeRow) const
 {
-    return isSorted() && viewRow >= 0 && viewRow < int(toSource_.size()) ? toSource_[std::size_t(viewRow)] : viewRow;
+    return isSorted() && wholeRow >= 0 && wholeRow < int(toSource_.size()) ? toSource_[std::size_t(wholeRow)] : wholeRow;
 }
 
-int GridModel::viewRow(int sourceRow) const
+int GridModel::orderedWhole(int sourceRow) const
 {
     if (!isSorted() || sourceRow < 0)
         return sourceRow;
     return sourceRow < int(toView_.size()) ? toView_[std::size_t(sourceRow)] : int(toSource_.size());
+}
+
+int GridModel::sourceRow(int viewRow) const { return viewRow < 0 ? viewRow : orderedSource(start_ + viewRow); }
+
+int GridModel::viewRow(int sourceRow) const { return sourceRow < 0 ? sourceRow : orderedWhole(sourceRow) - start_; }
+
+int GridModel::allRows() const { return source_->rowCount(); }
+
+void GridModel::moveWindow(int start)
+{
+    // Rows the user deleted from it are made up from beyond, after its end or before its start.
+    const int all = allRows();
+    const int grow = std::min(all, std::max(shown_, windowRows_)) - shown_;
+    const int afterEnd = std::min(grow, all - start_ - shown_);
+    if (afterEnd > 0) {
+        beginInsertRows({}, shown_, shown_ + afterEnd - 1);
+        shown_ += afterEnd;
+        endInsertRows();
+    }
+    if (grow > afterEnd) {
+        beginInsertRows({}, 0, grow - afterEnd - 1);
+        start_ -= grow - afterEnd;
+        shown_ += grow - afterEnd;
+        endInsertRows();
+    }
+    start = std::clamp(start, 0, all - shown_);
+    if (start == start_)
+        return;
+    // As a sort does: the current cell, the selection and the views' other
+    // persistent indexes follow their rows, or go with them out of the window.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    const int shift = start_ - start;
+    for (const QModelIndex &index : before) {
+        const int row = index.row() + shift;
+        after << (row >= 0 && row < shown_ ? this->index(row, index.column()) : QModelIndex());
+    }
+    start_ = start;
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void GridModel::sortBy(int column, Qt::SortOrder order)
@@ -111,7 +184,7 @@ void GridModel::endSort()
 {
     if (!isSorted())
         return;
-    std::vector<int> identity(static_cast<std::size_t>(rowCount()));
+    std::vector<int> identity(toSource_.size());
     for (std::size_t i = 0; i < identity.size(); ++i)
         identity[i] = int(i);
     reorder(std::move(identity));
@@ -159,7 +232,12 @@ void GridModel::sourceRowsInserted(int first, int last)
             toView_[std::size_t(toSource_[v])] = int(v);
     }
     pendingInsertAt_ = -1;
-    endInsertRows();
+    start_ += pendingBefore_;
+    if (pendingShown_ > 0) {
+        shown_ += pendingShown_;
+        endInsertRows();
+    }
+    emit allRowsChanged();
 }
 
 void GridModel::sourceRowsRemoved(int first, int last)
@@ -167,8 +245,10 @@ void GridModel::sourceRowsRemoved(int first, int last)
     if (removingReset_) {
         removingReset_ = false;
         clearSort();
+        resetWindow();
         endResetModel();
         emit sortChanged();
+        emit allRowsChanged();
         return;
     }
     if (isSorted()) {
@@ -180,7 +260,12 @@ void GridModel::sourceRowsRemoved(int first, int last)
         for (std::size_t v = 0; v < toSource_.size(); ++v)
             toView_[std::size_t(toSource_[v])] = int(v);
     }
-    endRemoveRows();
+    start_ -= pendingBefore_;
+    if (pendingShown_ > 0) {
+        shown_ -= pendingShown_;
+        endRemoveRows();
+    }
+    emit allRowsChanged();
 }
 
 int GridModel::appendColumn()
@@ -251,7 +336,7 @@ int GridModel::sourceColumn(int column) const
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : source_->rowCount();
+    return parent.isValid() ? 0 : shown_;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -263,10 +348,15 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    const int column = sourceColumn(index.column());
-    if (column < 0)
+    return wholeRowData(start_ + index.row(), index.column(), role);
+}
+
+QVariant GridModel::wholeRowData(int wholeRow, int column, int role) const
+{
+    const int field = sourceColumn(column);
+    if (field < 0)
         return {};
-    return source_->data(source_->index(sourceRow(index.row()), column), role);
+    return source_->data(source_->index(orderedSource(wholeRow), field), role);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

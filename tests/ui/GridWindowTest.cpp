@@ -1,0 +1,314 @@
+// A result larger than the grid's window, in the real window: the keys, the
+// whole result's scroll bar, editing, copying and sorting reach every row,
+// and the current row and the row being edited are never lost on the way.
+// The window is made small so that a few thousand rows overflow it.
+#include "app/Application.h"
+#include "data/DataSource.h"
+#include "data/RowEditor.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestWindow.h"
+#include "ui/DBGrid.h"
+#include "ui/GridModel.h"
+#include "ui/Unit1.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Engine = TestDatabase::Engine;
+using RowState = data::RowEditor::RowState;
+
+namespace {
+
+constexpr int kRows = 5000;
+constexpr int kWindow = 300;
+const QString kQuery = QStringLiteral("Select * From 大表 Order By 編號");
+
+std::string bigTable()
+{
+    return "CREATE TABLE 大表 (編號 {autokey}, 值 INTEGER);"
+           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 5000) "
+           "INSERT INTO 大表 (編號, 值) SELECT i, i FROM s;";
+}
+
+struct Window : TestWindow {
+    explicit Window(const TestDatabase &db)
+        : TestWindow(db.name())
+    {
+        model()->setWindowRows(kWindow);
+        run(kQuery);
+        grid()->setFocus();
+    }
+    DBGrid *grid() const { return form->DBGrid1; }
+    data::DataSource *source() const { return form->DataSource1; }
+    GridModel *model() const { return static_cast<GridModel *>(grid()->model()); }
+    QScrollBar *wholeBar() const { return grid()->findChild<QScrollBar *>("wholeResultBar"); }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    }
+    // Rows of the whole result.
+    int current() const { return model()->windowStart() + grid()->currentIndex().row(); }
+    int top() const { return model()->windowStart() + grid()->rowAt(0); }
+    QString valueAt(int row) const { return model()->wholeRowData(row, 1, Qt::DisplayRole).toString(); }
+    QString currentValue() const { return grid()->currentIndex().data().toString(); }
+    bool currentInSight() const
+    {
+        return grid()->viewport()->rect().intersects(grid()->visualRect(grid()->currentIndex()));
+    }
+    bool barFollows() const
+    {
+        return wholeBar()->value() == model()->windowStart() + grid()->verticalScrollBar()->value();
+    }
+    void readAll()
+    {
+        key(Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(current(), kRows - 1);
+    }
+    // In the value column, which takes changes.
+    void editCurrent(const QString &typed)
+    {
+        if (grid()->currentIndex().column() != 1)
+            key(Qt::Key_Right);
+        key(Qt::Key_F2);
+        key(Qt::Key_Backspace);
+        for (const QChar c : typed)
+            typeInto(QApplication::focusWidget(), QString(c));
+        key(Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+class GridWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void keysReachEveryRow_data();
+    void keysReachEveryRow();
+    void wholeBarShowsEveryRow();
+    void farJumpPostsTheEditOrStays_data();
+    void farJumpPostsTheEditOrStays();
+    void copyAndExportTakeRowsBeyondTheWindow();
+    void sortKeepsTheCurrentRecord();
+    void rowAppendedBelowTheWholeResult();
+};
+
+// Each key from a start, then the current row and its cell: always the row
+// itself, in sight, in a window no larger than it was made.
+void GridWindowTest::keysReachEveryRow_data()
+{
+    QTest::addColumn<QString>("from"); // "end" after Ctrl+End, else the top
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("reached"); // whole row, or -1: further than the window's first reach
+    QTest::newRow("ctrl+end") << "top" << int(Qt::Key_End) << true << 1 << kRows - 1;
+    QTest::newRow("ctrl+home") << "end" << int(Qt::Key_Home) << true << 1 << 0;
+    QTest::newRow("down past the window") << "top" << int(Qt::Key_Down) << false << kWindow + 20 << kWindow + 20;
+    QTest::newRow("up past the window") << "end" << int(Qt::Key_Up) << false << kWindow + 20 << kRows - 1 - kWindow - 20;
+    QTest::newRow("page down") << "top" << int(Qt::Key_PageDown) << false << 60 << -1;
+    QTest::newRow("tab along the rows") << "top" << int(Qt::Key_Tab) << false << 2 * kWindow + 10 << kWindow + 5;
+}
+
+void GridWindowTest::keysReachEveryRow()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(bool, ctrl);
+    QFETCH(int, presses);
+    QFETCH(int, reached);
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    ModalWatcher boxes;
+    w.readAll();
+    QCOMPARE(w.model()->allRows(), kRows);
+    if (from == "top")
+        w.key(Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(w.current(), from == "top" ? 0 : kRows - 1);
+    for (int i = 0; i < presses; ++i)
+        w.key(Qt::Key(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    if (reached >= 0)
+        QCOMPARE(w.current(), reached);
+    else
+        QVERIFY2(w.current() > kWindow, qPrintable(QString::number(w.current())));
+    QCOMPARE(w.currentValue(), QString::number(w.current() + 1));
+    QVERIFY(w.currentInSight());
+    QVERIFY(w.model()->rowCount() <= kWindow);
+    QVERIFY(w.wholeBar()->isVisible());
+    QVERIFY(w.barFollows());
+    QVERIFY(!w.source()->editor()->isEditing()); // nothing appended on the way
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+// The bar spans the whole result; dragged anywhere it shows those rows. The
+// current row stays where the window still holds it, else goes along.
+void GridWindowTest::wholeBarShowsEveryRow()
+{
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    w.readAll();
+    QScrollBar *bar = w.wholeBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(bar->maximum(), kRows - bar->pageStep());
+    QCOMPARE(bar->geometry(), QRect(w.grid()->verticalScrollBar()->mapTo(w.grid(), QPoint()),
+                                    w.grid()->verticalScrollBar()->size()));
+
+    bar->setValue(kRows - kWindow / 2); // near: the current row stays
+    QCOMPARE(w.top(), kRows - kWindow / 2);
+    QCOMPARE(w.valueAt(w.top()), QString::number(kRows - kWindow / 2 + 1));
+    QCOMPARE(w.current(), kRows - 1);
+
+    for (const int row : {2500, 10, 3999}) {
+        bar->setValue(row);
+        QCOMPARE(w.top(), row);
+        QCOMPARE(w.grid()->indexAt(QPoint(1, 1)).data().toString(), QString::number(row + 1));
+        QCOMPARE(w.current(), row);
+        QVERIFY(w.currentInSight());
+        QCOMPARE(bar->value(), row);
+    }
+    // The wheel over the cells scrolls on across the window's edge.
+    const int before = w.top();
+    for (int i = 0; i < 80; ++i) {
+        QWheelEvent wheel(QPointF(20, 20), w.grid()->viewport()->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.grid()->viewport(), &wheel);
+    }
+    QVERIFY(w.top() > before + kWindow / 2);
+    QCOMPARE(w.grid()->indexAt(QPoint(1, 1)).data().toString(), QString::number(w.top() + 1));
+    QCOMPARE(bar->value(), w.top());
+}
+
+// A jump beyond the window's reach leaves the row being edited: it is
+// posted first, and when that fails the grid stays, the row still in editing.
+void GridWindowTest::farJumpPostsTheEditOrStays_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("posts");
+    QTest::newRow("written") << "77" << true;
+    QTest::newRow("refused") << "abc" << false;
+}
+
+void GridWindowTest::farJumpPostsTheEditOrStays()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, posts);
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    ModalWatcher boxes;
+    w.readAll();
+    w.editCurrent(typed);
+    QVERIFY(w.source()->editor()->isEditing());
+    const int start = w.model()->windowStart();
+
+    w.wholeBar()->setValue(1000);
+    QCOMPARE(db.scalar("SELECT 值 FROM 大表 WHERE 編號 = 5000"), posts ? QString("77") : QString("5000"));
+    QCOMPARE(boxes.seen.size(), posts ? 0 : 1);
+    if (posts) {
+        QCOMPARE(w.current(), 1000);
+        QCOMPARE(w.top(), 1000);
+        QVERIFY(!w.source()->editor()->isEditing());
+        return;
+    }
+    QCOMPARE(w.model()->windowStart(), start);
+    QCOMPARE(w.current(), kRows - 1);
+    QVERIFY(w.currentInSight());
+    QVERIFY(w.barFollows());
+    QCOMPARE(w.source()->editor()->rowState(kRows - 1), RowState::Edit);
+    QCOMPARE(w.currentValue(), typed);
+}
+
+void GridWindowTest::copyAndExportTakeRowsBeyondTheWindow()
+{
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    w.readAll();
+    w.key(Qt::Key_Home, Qt::ControlModifier);
+    w.key(Qt::Key_Right);
+    for (int i = 0; i < 200; ++i)
+        w.key(Qt::Key_Down);
+    // A block grown across the window's edge keeps its first rows.
+    const int start = w.model()->windowStart();
+    for (int i = 0; i < 220; ++i)
+        w.key(Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(w.current(), 420);
+    QVERIFY(w.model()->windowStart() > start);
+    w.key(Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 221);
+    QCOMPARE(lines.first(), QString("201"));
+    QCOMPARE(lines.last(), QString("421"));
+
+    w.key(Qt::Key_A, Qt::ControlModifier);
+    w.wholeBar()->setValue(2000); // the whole selection goes along
+    w.key(Qt::Key_C, Qt::ControlModifier);
+    const QStringList all = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(all.size(), kRows);
+    QCOMPARE(all.first(), QString("1\t1"));
+    QCOMPARE(all.last(), QString("5000\t5000"));
+
+    QTemporaryDir dir;
+    QCOMPARE(w.grid()->exportCsv(dir.filePath("out.csv")), QString());
+    QFile csv(dir.filePath("out.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = csv.readAll().trimmed().split('\n');
+    QCOMPARE(rows.size(), kRows + 1);
+    QCOMPARE(rows.last().trimmed(), QByteArray("5000,5000"));
+}
+
+// Sorted the other way round, the current record sorts out of the window:
+// it stays current, and the window goes with it.
+void GridWindowTest::sortKeepsTheCurrentRecord()
+{
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    w.readAll();
+    w.key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+        w.key(Qt::Key_Down);
+    QCOMPARE(w.currentValue(), QString("6"));
+    QHeaderView *titles = w.grid()->horizontalHeader();
+    const QPoint title(titles->sectionViewportPosition(1) + titles->sectionSize(1) / 2, titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
+    QCOMPARE(w.model()->sortOrder(), Qt::DescendingOrder);
+    QCOMPARE(w.currentValue(), QString("6"));
+    QCOMPARE(w.current(), kRows - 6);
+    QVERIFY(w.currentInSight());
+    w.key(Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(w.currentValue(), QString("5000"));
+    QCOMPARE(w.valueAt(kRows - 1), QString("1"));
+}
+
+// Down on the result's last row appends one, shown at once; rows of the
+// window that were deleted are made up from beyond it.
+void GridWindowTest::rowAppendedBelowTheWholeResult()
+{
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    w.readAll();
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.current(), kRows);
+    QCOMPARE(w.source()->editor()->rowState(kRows), RowState::Insert);
+    QCOMPARE(w.model()->rowCount(), kWindow + 1);
+    QVERIFY(w.currentInSight());
+    w.key(Qt::Key_Escape);
+    QCOMPARE(w.model()->allRows(), kRows);
+    QCOMPARE(w.current(), kRows - 1);
+    QCOMPARE(w.currentValue(), QString("5000"));
+}
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    GridWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "GridWindowTest.moc"
