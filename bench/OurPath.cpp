@@ -3,6 +3,7 @@
 #include "bench/Measure.h"
 
 #include "app/Application.h"
+#include "data/DataSource.h"
 #include "ui/DBGrid.h"
 #include "ui/Memo.h"
 #include "ui/Unit1.h"
@@ -44,7 +45,9 @@ Measurement runOurs(const std::string &path, const std::string &sql, int argc, c
     // The event loop's longest pause while the rest is read.
     QElapsedTimer sinceTick;
     QTimer ticker;
-    ticker.setInterval(10);
+    // Every millisecond: a coarser tick would add up to its interval to each pause.
+    ticker.setInterval(1);
+    ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (stage == ToEnd && sinceTick.isValid())
             m.maxGapMs = qMax(m.maxGapMs, double(sinceTick.nsecsElapsed()) / 1e6);
@@ -67,7 +70,7 @@ Measurement runOurs(const std::string &path, const std::string &sql, int argc, c
     QApplication::sendEvent(form.DBGrid1, &release);
     while (stage != Done)
         app.processEvents(QEventLoop::WaitForMoreEvents);
-    m.rows = grid->rowCount();
+    m.rows = form.DataSource1->rowCount(); // the grid holds a window of them
     m.peakRssKb = rssKb("VmHWM");
     return m;
 }
