@@ -281,6 +281,7 @@ void DBGrid::setDataSource(data::DataSource *source)
             wholeSelected_ = false;
     });
     connect(model_, &GridModel::allRowsChanged, this, &DBGrid::followWindowScroll);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { wholeSelected_ = false; });
     connect(source, &data::DataSource::fullyRead, this, &DBGrid::sourceFullyRead);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { goingToEnd_ = false; });
     connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
@@ -439,7 +440,7 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
         if (!e || !e->isEditing() || state() == EditingState)
             return Handled::No;
         const int column = currentColumn();
-        const int row = current.isValid() ? current.row() : 0;
+        const int row = model_->windowStart() + (current.isValid() ? current.row() : 0);
         QString failure;
         try {
             e->cancel(); // after a conflict it reads the row again
@@ -447,7 +448,7 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
             failure = QString::fromUtf8(error.what());
         }
         if (hasRows())
-            goToWholeRow(qMin(model_->windowStart() + row, model_->allRows() - 1), column);
+            goToWholeRow(qMin(row, model_->allRows() - 1), column);
         if (!failure.isEmpty())
             report(failure);
         return Handled::Yes;
@@ -571,7 +572,9 @@ void DBGrid::insertRow()
         report(QString::fromUtf8(failure.what()));
         return;
     }
-    goTo(editingRow(), column);
+    // A row added to a full window may lie beyond it, after rows read meanwhile.
+    if (e->isEditing())
+        goToWholeRow(model_->windowStart() + editingRow(), column);
 }
 
 void DBGrid::appendRow(int column)
@@ -585,7 +588,9 @@ void DBGrid::appendRow(int column)
         report(QString::fromUtf8(failure.what()));
         return;
     }
-    goTo(editingRow(), column);
+    // A row added to a full window may lie beyond it, after rows read meanwhile.
+    if (e->isEditing())
+        goToWholeRow(model_->windowStart() + editingRow(), column);
 }
 
 void DBGrid::deleteRow()
@@ -596,6 +601,7 @@ void DBGrid::deleteRow()
         return;
     commitEditor();
     const int row = current.row();
+    const int wholeRow = model_->windowStart() + row;
     const int record = model_->sourceRow(row);
     const int column = current.column();
     // A new row is only dropped; anything else needs a table to delete from.
@@ -615,7 +621,7 @@ void DBGrid::deleteRow()
         return;
     }
     if (hasRows())
-        goToWholeRow(qMin(model_->windowStart() + row, model_->allRows() - 1), column);
+        goToWholeRow(qMin(wholeRow, model_->allRows() - 1), column);
     updateIndicator();
 }
 

@@ -6,6 +6,7 @@
 // row being edited first, as any move of the current row does.
 #include "ui/DBGrid.h"
 
+#include "data/RowEditor.h"
 #include "ui/GridModel.h"
 
 #include <QEvent>
@@ -170,7 +171,11 @@ bool DBGrid::goToWholeRow(int row, int column)
         return false;
     const int start = model_->windowStart();
     if (row < start || row >= start + model_->rowCount()) {
-        if (!postEditing())
+        // The row being edited itself may lie beyond: rows read meanwhile
+        // came before a row appended to a full window.
+        const data::RowEditor *e = editor();
+        const bool toEditRow = e && e->isEditing() && row == start + editingRow();
+        if (!toEditRow && !postEditing())
             return false;
         // Posting may have dropped an untouched new row.
         row = std::min(row, model_->allRows() - 1);
@@ -179,8 +184,13 @@ bool DBGrid::goToWholeRow(int row, int column)
     return goTo(row - model_->windowStart(), column);
 }
 
+// While a row is being edited the selection stays in it, and so Ctrl+A does nothing.
 void DBGrid::selectAll()
 {
     QTableView::selectAll();
-    wholeSelected_ = model_ && model_->isWindowed() && !selectionModel()->selection().isEmpty();
+    const int last = model_ ? model_->rowCount() - 1 : -1;
+    const int right = model_ ? model_->columnCount() - 1 : -1;
+    wholeSelected_ = last >= 0 && right >= 0 && model_->isWindowed() &&
+                     selectionModel()->isSelected(model_->index(0, 0)) &&
+                     selectionModel()->isSelected(model_->index(last, right));
 }

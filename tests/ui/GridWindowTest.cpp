@@ -12,6 +12,7 @@
 #include "ui/GridModel.h"
 #include "ui/Unit1.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
@@ -43,7 +44,17 @@ struct Window : TestWindow {
         model()->setWindowRows(kWindow);
         run(kQuery);
         grid()->setFocus();
+        // Every move of the window, every row in and out, by Qt's rules.
+        tester = std::make_unique<QAbstractItemModelTester>(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
+    // A query run again: the tester, made after the views, would see them fetch during the reset.
+    void runAgain()
+    {
+        tester.reset();
+        run(kQuery);
+        grid()->setFocus();
+    }
+    std::unique_ptr<QAbstractItemModelTester> tester;
     DBGrid *grid() const { return form->DBGrid1; }
     data::DataSource *source() const { return form->DataSource1; }
     GridModel *model() const { return static_cast<GridModel *>(grid()->model()); }
@@ -95,6 +106,9 @@ private slots:
     void farJumpPostsTheEditOrStays_data();
     void farJumpPostsTheEditOrStays();
     void copyAndExportTakeRowsBeyondTheWindow();
+    void wholeSelectionOnlyWhenItHolds_data();
+    void wholeSelectionOnlyWhenItHolds();
+    void rowAppendedToAFullWindowAfterRowsReadMeanwhile();
     void sortKeepsTheCurrentRecord();
     void rowAppendedBelowTheWholeResult();
 };
@@ -247,6 +261,7 @@ void GridWindowTest::copyAndExportTakeRowsBeyondTheWindow()
 
     w.key(Qt::Key_A, Qt::ControlModifier);
     w.wholeBar()->setValue(2000); // the whole selection goes along
+    QVERIFY(w.grid()->selectionModel()->isSelected(w.grid()->indexAt(QPoint(1, 1))));
     w.key(Qt::Key_C, Qt::ControlModifier);
     const QStringList all = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(all.size(), kRows);
@@ -260,6 +275,60 @@ void GridWindowTest::copyAndExportTakeRowsBeyondTheWindow()
     const QList<QByteArray> rows = csv.readAll().trimmed().split('\n');
     QCOMPARE(rows.size(), kRows + 1);
     QCOMPARE(rows.last().trimmed(), QByteArray("5000,5000"));
+}
+
+// Ctrl+A stands for every row only while it holds: not when the row being
+// edited kept the selection, nor after a new result.
+void GridWindowTest::wholeSelectionOnlyWhenItHolds_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("while a row is edited") << "edit" << "7";
+    QTest::newRow("then the query again") << "query" << "1";
+}
+
+void GridWindowTest::wholeSelectionOnlyWhenItHolds()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, copied);
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    w.readAll();
+    if (then == "edit")
+        w.editCurrent("7");
+    w.key(Qt::Key_A, Qt::ControlModifier);
+    if (then == "query")
+        w.runAgain(); // its first cell is current
+    QApplication::clipboard()->clear();
+    w.key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts), QStringList{copied});
+}
+
+// Rows read but not yet shown come before a row appended to a full window:
+// the new row is current and in sight all the same, not left beyond it.
+void GridWindowTest::rowAppendedToAFullWindowAfterRowsReadMeanwhile()
+{
+    TestDatabase db(Engine::Sqlite, bigTable());
+    Window w(db);
+    w.model()->setWindowRows(50);
+    w.runAgain();
+    QVERIFY(w.model()->isWindowed());
+    // The rows read ahead after the query are shown first.
+    int before = -1;
+    while (before != w.model()->allRows()) {
+        before = w.model()->allRows();
+        QTest::qWait(200);
+    }
+    QVERIFY(w.source()->canFetchMore());
+    // Read to the end, not yet shown: the window goes to the last row shown.
+    w.source()->readToEnd();
+    w.wholeBar()->setValue(w.wholeBar()->maximum());
+    w.grid()->setCurrentIndex(w.model()->index(w.model()->rowCount() - 1, 1));
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.source()->editor()->rowState(kRows), RowState::Insert);
+    QCOMPARE(w.current(), kRows);
+    QVERIFY(w.currentInSight());
+    QVERIFY(w.model()->rowCount() <= 51);
 }
 
 // Sorted the other way round, the current record sorts out of the window:

@@ -12,6 +12,7 @@
 #include "tests/support/TestWindow.h"
 #include "ui/CheckListBox.h"
 #include "ui/DBGrid.h"
+#include "ui/GridModel.h"
 #include "ui/Label.h"
 #include "ui/Memo.h"
 #include "ui/MessageBoxes.h"
@@ -206,6 +207,7 @@ void WaitBoxTest::cancelledReadToEndKeepsItsRows()
         QVERIFY(rows->rowCount() > read);
         read = rows->rowCount();
         QCOMPARE(rows->index(read - 1, 0).data().toString(), QString::number(read));
+        QCOMPARE(static_cast<GridModel *>(w->DBGrid1->model())->allRows(), read); // the grid reaches them
         QVERIFY(rows->canFetchMore({}));
     }
     QCOMPARE(w->CheckListBox1->entryCount(), 1);
