@@ -77,8 +77,14 @@ void GridModel::connectSource()
     connect(source_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
         if (columnCount() == 0)
             return;
-        const int top = isSorted() && topLeft.row() != bottomRight.row() ? start_ : orderedWhole(topLeft.row());
-        const int bottom = isSorted() ? (topLeft.row() != bottomRight.row() ? start_ + shown_ - 1 : top) : bottomRight.row();
+        // Sorted, a range of source rows may be anywhere in the window.
+        int top = topLeft.row(), bottom = bottomRight.row();
+        if (isSorted() && top == bottom) {
+            top = bottom = orderedWhole(top);
+        } else if (isSorted()) {
+            top = start_;
+            bottom = start_ + shown_ - 1;
+        }
         const int from = std::max(top, start_);
         const int to = std::min(bottom, start_ + shown_ - 1);
         if (from <= to)

@@ -154,6 +154,13 @@ QString TestDatabase::scalar(const std::string &sql) const
     return value;
 }
 
+std::string TestDatabase::bigTableScript()
+{
+    return "CREATE TABLE 大表 (編號 {autokey}, 值 INTEGER);"
+           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 5000) "
+           "INSERT INTO 大表 (編號, 值) SELECT i, i FROM s;";
+}
+
 std::string TestDatabase::orderScript()
 {
     return R"(

@@ -28,6 +28,8 @@ public:
     QString scalar(const std::string &sql) const;
 
     static std::string orderScript();
+    // 大表: 5,000 rows, 編號 and 值 both 1 to 5,000, more than a first read brings.
+    static std::string bigTableScript();
     // False when no test server was started for this run.
     static bool available(Engine engine);
     static const char *engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }

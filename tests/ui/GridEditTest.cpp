@@ -164,15 +164,6 @@ private slots:
     void cellOfAnUnfinishedResultOpensAsAnother();
 };
 
-namespace {
-std::string bigTable()
-{
-    return "CREATE TABLE 大表 (編號 {autokey}, 值 INTEGER);"
-           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 5000) "
-           "INSERT INTO 大表 (編號, 值) SELECT i, i FROM s;";
-}
-} // namespace
-
 void GridEditTest::editedCellIsWrittenWhenTheRowIsLeft_data()
 {
     QTest::addColumn<Engine>("engine");
@@ -717,7 +708,7 @@ void GridEditTest::closingTheWindowPostsFirst()
 void GridEditTest::ctrlEndReachesTheLastRowOfTheWholeResult()
 {
     TEST_ENGINE();
-    TestDatabase db(engine, bigTable());
+    TestDatabase db(engine, TestDatabase::bigTableScript());
     Window w(db);
     ModalWatcher boxes;
     w.run("Select * From 大表 Order By 編號");
@@ -761,7 +752,7 @@ void GridEditTest::ctrlEndReachesTheLastRowOfTheWholeResult()
 // paints again as ever. A row the user appends shows at once.
 void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
 {
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     w.grid()->arrivalPacer()->setManyRows(50);
     w.run("Select * From 大表 Order By 編號");
@@ -792,7 +783,7 @@ void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
 // Nothing waits for them, and none follow: the grid paints them soon.
 void GridEditTest::rowsReadForAnExportArePaintedSoon()
 {
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     w.grid()->arrivalPacer()->setManyRows(50);
     w.run("Select * From 大表 Order By 編號");
@@ -811,7 +802,7 @@ void GridEditTest::rowsReadForAnExportArePaintedSoon()
 void GridEditTest::appendedRowGoesBelowTheWholeResult()
 {
     TEST_ENGINE();
-    TestDatabase db(engine, bigTable());
+    TestDatabase db(engine, TestDatabase::bigTableScript());
     Window w(db);
     w.run("Select * From 大表 Order By 編號");
     QVERIFY(w.source()->canFetchMore());
@@ -846,7 +837,7 @@ void GridEditTest::cellOfAnUnfinishedResultOpensAsAnother()
     QFETCH(int, column);
     QFETCH(QString, open);
     QFETCH(bool, opens);
-    TestDatabase db(engine, bigTable());
+    TestDatabase db(engine, TestDatabase::bigTableScript());
     Window w(db);
     ModalWatcher boxes;
     w.run("Select * From 大表 Order By 編號");

@@ -30,13 +30,6 @@ constexpr int kRows = 5000;
 constexpr int kWindow = 300;
 const QString kQuery = QStringLiteral("Select * From 大表 Order By 編號");
 
-std::string bigTable()
-{
-    return "CREATE TABLE 大表 (編號 {autokey}, 值 INTEGER);"
-           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 5000) "
-           "INSERT INTO 大表 (編號, 值) SELECT i, i FROM s;";
-}
-
 struct Window : TestWindow {
     explicit Window(const TestDatabase &db)
         : TestWindow(db.name())
@@ -137,7 +130,7 @@ void GridWindowTest::keysReachEveryRow()
     QFETCH(bool, ctrl);
     QFETCH(int, presses);
     QFETCH(int, reached);
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     ModalWatcher boxes;
     w.readAll();
@@ -164,7 +157,7 @@ void GridWindowTest::keysReachEveryRow()
 // current row stays where the window still holds it, else goes along.
 void GridWindowTest::wholeBarShowsEveryRow()
 {
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     w.readAll();
     QScrollBar *bar = w.wholeBar();
@@ -213,7 +206,7 @@ void GridWindowTest::farJumpPostsTheEditOrStays()
 {
     QFETCH(QString, typed);
     QFETCH(bool, posts);
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     ModalWatcher boxes;
     w.readAll();
@@ -240,7 +233,7 @@ void GridWindowTest::farJumpPostsTheEditOrStays()
 
 void GridWindowTest::copyAndExportTakeRowsBeyondTheWindow()
 {
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     w.readAll();
     w.key(Qt::Key_Home, Qt::ControlModifier);
@@ -291,7 +284,7 @@ void GridWindowTest::wholeSelectionOnlyWhenItHolds()
 {
     QFETCH(QString, then);
     QFETCH(QString, copied);
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     w.readAll();
     if (then == "edit")
@@ -308,7 +301,7 @@ void GridWindowTest::wholeSelectionOnlyWhenItHolds()
 // the new row is current and in sight all the same, not left beyond it.
 void GridWindowTest::rowAppendedToAFullWindowAfterRowsReadMeanwhile()
 {
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     w.model()->setWindowRows(50);
     w.runAgain();
@@ -335,7 +328,7 @@ void GridWindowTest::rowAppendedToAFullWindowAfterRowsReadMeanwhile()
 // it stays current, and the window goes with it.
 void GridWindowTest::sortKeepsTheCurrentRecord()
 {
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     w.readAll();
     w.key(Qt::Key_Home, Qt::ControlModifier);
@@ -359,7 +352,7 @@ void GridWindowTest::sortKeepsTheCurrentRecord()
 // window that were deleted are made up from beyond it.
 void GridWindowTest::rowAppendedBelowTheWholeResult()
 {
-    TestDatabase db(Engine::Sqlite, bigTable());
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
     w.readAll();
     w.key(Qt::Key_Down);
