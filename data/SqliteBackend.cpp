@@ -342,6 +342,14 @@ bool onlyBlanks(const char *p, const char *end)
     return std::all_of(p, end, [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
+// Spare cores, leaving one to the window; the engine takes at most its own limit.
+int sortThreads()
+{
+    constexpr int kMost = 4;
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, kMost);
+}
+
 } // namespace
 
 SqliteBackend::SqliteBackend(std::string path)
@@ -371,6 +379,9 @@ void SqliteBackend::open()
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_handler(db, &SqliteBackend::waitForLock, this);
+    // A large Order By sorts its runs on helper threads: without them the
+    // engine sorts a million rows on the reading thread alone, a quarter slower.
+    sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, sortThreads());
     // Reading the journal mode also proves the file is a database.
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &raw, nullptr) != SQLITE_OK) {
