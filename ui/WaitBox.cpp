@@ -19,9 +19,10 @@
 namespace ui {
 
 namespace {
-// Work this short passes without a turn of the event loop; longer would
-// show as a pause of the window.
-constexpr int kQuickMs = 10;
+// Work this short passes without a turn of the event loop. Every wait starts
+// so, Ctrl+End on millions of rows too, and the window's painting comes on
+// top of it: 10 ms made a pause of 15–19.
+constexpr int kQuickMs = 2;
 constexpr qint64 kBoxAfterMs = 500;
 constexpr qint64 kRefreshMs = 100;
 
