@@ -19,6 +19,31 @@ RecordIndicator::RecordIndicator(QWidget *parent)
 // titles, anew after every added column.
 QSize RecordIndicator::sizeHint() const { return QSize(kWidth, length()); }
 
+// Every row has the one fixed height and none is hidden, so rows changing
+// places (a sort, the grid's window moving) change no section. Qt's header
+// looks at every section for state to carry along even so: 10–26 ms at two
+// million rows, a pause of the window for nothing.
+void RecordIndicator::setModel(QAbstractItemModel *model)
+{
+    if (model == this->model())
+        return;
+    if (this->model())
+        disconnect(this->model(), &QAbstractItemModel::layoutChanged, this, &RecordIndicator::rowsMoved);
+    QHeaderView::setModel(model);
+    if (!model)
+        return;
+    disconnect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, nullptr);
+    disconnect(model, &QAbstractItemModel::layoutChanged, this, nullptr);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &RecordIndicator::rowsMoved);
+}
+
+void RecordIndicator::rowsMoved()
+{
+    if (count() != model()->rowCount(rootIndex()))
+        initializeSections();
+    viewport()->update();
+}
+
 void RecordIndicator::setCurrentRow(int row)
 {
     if (row == currentRow_)

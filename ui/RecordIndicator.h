@@ -19,6 +19,7 @@ public:
     void setRows(const GridModel *rows) { rows_ = rows; }
     void setCurrentRow(int row); // -1 for none
     Mark markOf(int row) const;
+    void setModel(QAbstractItemModel *model) override;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
@@ -26,6 +27,7 @@ protected:
 
 private:
     void updateRow(int row);
+    void rowsMoved();
 
     const GridModel *rows_ = nullptr;
     int currentRow_ = -1;

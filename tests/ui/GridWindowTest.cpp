@@ -10,6 +10,7 @@
 #include "tests/support/TestWindow.h"
 #include "ui/DBGrid.h"
 #include "ui/GridModel.h"
+#include "ui/RecordIndicator.h"
 #include "ui/Unit1.h"
 
 #include <QAbstractItemModelTester>
@@ -147,6 +148,10 @@ void GridWindowTest::keysReachEveryRow()
     QCOMPARE(w.currentValue(), QString::number(w.current() + 1));
     QVERIFY(w.currentInSight());
     QVERIFY(w.model()->rowCount() <= kWindow);
+    // The rows' marks moved with the window.
+    const RecordIndicator *marks = w.grid()->recordIndicator();
+    QCOMPARE(marks->count(), w.model()->rowCount());
+    QCOMPARE(marks->markOf(w.grid()->currentIndex().row()), RecordIndicator::Mark::Current);
     QVERIFY(w.wholeBar()->isVisible());
     QVERIFY(w.barFollows());
     QVERIFY(!w.source()->editor()->isEditing()); // nothing appended on the way
