@@ -19,10 +19,15 @@
 namespace ui {
 
 namespace {
-// Work this short passes without a turn of the event loop. Every wait starts
-// so, Ctrl+End on millions of rows too, and the window's painting comes on
-// top of it: 10 ms made a pause of 15–19.
-constexpr int kQuickMs = 2;
+// Work this short passes without a turn of the event loop. A statement's
+// first rows usually come so: the window goes from the old result straight to
+// the new one, painted once. Reading on may be Ctrl+End on millions of rows,
+// whose first pause this is, with the window's painting on top of it.
+constexpr int kQuickStatementMs = 10;
+constexpr int kQuickRowsMs = 2;
+// Most work that outlasts the quick wait ends soon after it: looked at every
+// millisecond till then, so that its end is not waited out by a whole poll.
+constexpr qint64 kEagerMs = 50;
 constexpr qint64 kBoxAfterMs = 500;
 constexpr qint64 kRefreshMs = 100;
 
@@ -132,7 +137,7 @@ void WindowWaiter::wait(data::DatabaseWork &work)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    if (work.waitFor(kQuickMs))
+    if (work.waitFor(work.kind() == data::WorkKind::Rows ? kQuickRowsMs : kQuickStatementMs))
         return;
     // Nothing typed or clicked meanwhile reaches the window, nor is kept for later.
     qApp->installEventFilter(this);
@@ -148,6 +153,8 @@ void WindowWaiter::wait(data::DatabaseWork &work)
             loop.quit();
             return;
         }
+        if (poll.interval() < kPollMs && work.elapsedMs() >= kEagerMs)
+            poll.setInterval(kPollMs);
         if (!box_->isVisible() && work.elapsedMs() >= kBoxAfterMs) {
             QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
             box_->show();
@@ -161,7 +168,8 @@ void WindowWaiter::wait(data::DatabaseWork &work)
     });
     const QPointer<QWidget> active = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
-    poll.start(kPollMs);
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.start(1);
     loop.exec();
     const bool shown = box_->isVisible();
     box_->hide();
