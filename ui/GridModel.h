@@ -52,7 +52,6 @@ public:
 
     static constexpr int kWindowRows = 1 << 21;
     void setWindowRows(int rows) { windowRows_ = rows; }
-    int windowRows() const { return windowRows_; }
     // Every row of the grid, in the window and beyond.
     int allRows() const;
     int windowStart() const { return start_; }
