@@ -67,6 +67,8 @@ private slots:
     void postgresValuesReadAlikeInBinaryAndText();
     void largeResultIsReadAsNeeded_data() { addEngineRows(); }
     void largeResultIsReadAsNeeded();
+    void failureMidwayKeepsTheRowsBefore_data() { addEngineRows(); }
+    void failureMidwayKeepsTheRowsBefore();
     void firstReadOfLongRowsIsAScreenful_data() { addEngineRows(); }
     void firstReadOfLongRowsIsAScreenful();
     void walReadDoesNotBlockWritersAndStaysStable();
@@ -495,6 +497,28 @@ void DataTest::largeResultIsReadAsNeeded()
         s.source.fetchMore();
     QCOMPARE(s.source.rowCount(), 10000);
     QCOMPARE(s.source.index(9999, 2).data().toString(), QString("第10000筆"));
+}
+
+// Rows are stored on a thread of their own while the next are read: those
+// read before the engine's error are all there, in order, and no more.
+void DataTest::failureMidwayKeepsTheRowsBefore()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    QuerySession s(db);
+    const bool pg = engine == TestDatabase::Engine::Postgres;
+    s.run(pg ? "Select i, 1 / (30000 - i) As q From generate_series(1, 50000) As i"
+             : "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 50000) "
+               "Select i, Case When i = 30000 Then abs(-9223372036854775807 - 1) Else 0 End As q From c");
+    QString failure;
+    connect(&s.source, &DataSource::readFailed, this, [&](const QString &message) { failure = message; });
+    for (int i = 0; i < 100 && failure.isEmpty() && s.source.canFetchMore(); ++i)
+        s.source.fetchMore();
+    QVERIFY2(failure.contains(pg ? "division by zero" : "integer overflow"), qPrintable(failure));
+    QCOMPARE(s.source.rowCount(), 29999);
+    for (int row = 0; row < 29999; row += 1013)
+        QCOMPARE(s.cell(row, 0), QString::number(row + 1));
+    QCOMPARE(s.cell(29998, 0), QString("29999"));
 }
 
 void DataTest::firstReadOfLongRowsIsAScreenful()
