@@ -347,7 +347,8 @@ public:
     PgCursor(PGconn *conn, const std::uint64_t &session, std::vector<ColumnInfo> columns, std::vector<ValueType> types,
              std::vector<Oid> binaryTypes, std::vector<ColumnSource> sources, bool compound)
         : conn_(conn), session_(session), mySession_(session), columns_(std::move(columns)), types_(std::move(types)),
-          binaryTypes_(std::move(binaryTypes)), sources_(std::move(sources)), compound_(compound)
+          binaryTypes_(std::move(binaryTypes)), sources_(std::move(sources)), compound_(compound),
+          width_(int(columns_.size()))
     {
         next(); // opening runs the statement: its first error fails the open
     }
@@ -424,12 +425,11 @@ private:
     void store(const PGresult *row)
     {
         RowStore &store = *target_;
-        const int width = int(columns_.size());
         if (binaryTypes_.empty())
-            for (int i = 0; i < width; ++i)
+            for (int i = 0; i < width_; ++i)
                 decodeCell(row, 0, i, types_[std::size_t(i)], store);
         else
-            for (int i = 0; i < width; ++i)
+            for (int i = 0; i < width_; ++i)
                 decodeBinaryCell(row, 0, i, binaryTypes_[std::size_t(i)], store);
         store.finishRow();
     }
@@ -456,10 +456,13 @@ private:
     const std::uint64_t mySession_;
     std::vector<ColumnInfo> columns_;
     TableKeys keys_;
-    std::vector<ValueType> types_;
-    std::vector<Oid> binaryTypes_;
+    const std::vector<ValueType> types_;
+    const std::vector<Oid> binaryTypes_;
     std::vector<ColumnSource> sources_;
     bool compound_;
+    // What the storing thread reads, fixed from the start: columns_ changes
+    // as the origins are looked up after the last row.
+    const int width_;
     Result row_;
     bool done_ = false;
     bool originsKnown_ = false;
