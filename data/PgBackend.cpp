@@ -4,7 +4,6 @@
 #include "data/DatabaseError.h"
 #include "data/DatabaseWork.h"
 #include "data/Messages.h"
-#include "data/RowPipeline.h"
 #include "sql/CompoundSelect.h"
 
 #include <libpq-fe.h>
@@ -336,7 +335,7 @@ void markAmbiguousOrigins(PGconn *conn, std::vector<ColumnInfo> &columns)
 }
 
 // Rows arrive one result each (single-row mode), so the first screen does
-// not wait for the whole result; a thread of the cursor's own stores them. The connection is busy until the last row
+// not wait for the whole result. The connection is busy until the last row
 // has arrived: where the columns come from is looked up after it.
 class PgCursor : public Cursor {
 public:
@@ -347,8 +346,7 @@ public:
     PgCursor(PGconn *conn, const std::uint64_t &session, std::vector<ColumnInfo> columns, std::vector<ValueType> types,
              std::vector<Oid> binaryTypes, std::vector<ColumnSource> sources, bool compound)
         : conn_(conn), session_(session), mySession_(session), columns_(std::move(columns)), types_(std::move(types)),
-          binaryTypes_(std::move(binaryTypes)), sources_(std::move(sources)), compound_(compound),
-          width_(int(columns_.size()))
+          binaryTypes_(std::move(binaryTypes)), sources_(std::move(sources)), compound_(compound)
     {
         next(); // opening runs the statement: its first error fails the open
     }
@@ -398,42 +396,23 @@ public:
 
     std::size_t fetch(RowStore &store, std::size_t maxRows) override
     {
-        if (pipeline_.failed())
-            pipeline_.drain(); // rethrows what stopped the storing: the rows after it stay unread
-        target_ = &store;
         std::size_t n = 0;
-        try {
-            while (n < maxRows && !done_ && !pipeline_.failed()) {
-                pipeline_.push(row_.release());
-                ++n;
-                next();
-            }
-        } catch (...) {
-            // The rows read before the server's error are stored all the same.
-            try {
-                pipeline_.drain();
-            } catch (...) {
-            }
-            throw;
+        const int width = int(columns_.size());
+        while (n < maxRows && !done_) {
+            if (binaryTypes_.empty())
+                for (int i = 0; i < width; ++i)
+                    decodeCell(row_.get(), 0, i, types_[std::size_t(i)], store);
+            else
+                for (int i = 0; i < width; ++i)
+                    decodeBinaryCell(row_.get(), 0, i, binaryTypes_[std::size_t(i)], store);
+            store.finishRow();
+            ++n;
+            next();
         }
-        pipeline_.drain();
         return n;
     }
 
 private:
-    // On the pipeline's thread: one row into the store of the fetch at hand.
-    void store(const PGresult *row)
-    {
-        RowStore &store = *target_;
-        if (binaryTypes_.empty())
-            for (int i = 0; i < width_; ++i)
-                decodeCell(row, 0, i, types_[std::size_t(i)], store);
-        else
-            for (int i = 0; i < width_; ++i)
-                decodeBinaryCell(row, 0, i, binaryTypes_[std::size_t(i)], store);
-        store.finishRow();
-    }
-
     void next()
     {
         row_.reset(PQgetResult(conn_));
@@ -456,22 +435,13 @@ private:
     const std::uint64_t mySession_;
     std::vector<ColumnInfo> columns_;
     TableKeys keys_;
-    const std::vector<ValueType> types_;
-    const std::vector<Oid> binaryTypes_;
+    std::vector<ValueType> types_;
+    std::vector<Oid> binaryTypes_;
     std::vector<ColumnSource> sources_;
     bool compound_;
-    // What the storing thread reads, fixed from the start: columns_ changes
-    // as the origins are looked up after the last row.
-    const int width_;
     Result row_;
     bool done_ = false;
     bool originsKnown_ = false;
-    RowStore *target_ = nullptr; // set before each fetch's first push
-    // Storing a row overlaps reading the next: libpq makes a result of every
-    // row, and that alone is about as much work as storing it. The results
-    // stay this thread's to free.
-    RowPipeline pipeline_{[this](void *row) { store(static_cast<const PGresult *>(row)); },
-                          [](void *row) { PQclear(static_cast<PGresult *>(row)); }};
 };
 
 } // namespace

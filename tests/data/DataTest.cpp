@@ -499,8 +499,8 @@ void DataTest::largeResultIsReadAsNeeded()
     QCOMPARE(s.source.index(9999, 2).data().toString(), QString("第10000筆"));
 }
 
-// Rows are stored on a thread of their own while the next are read: those
-// read before the engine's error are all there, in order, and no more.
+// An error in the middle of the rows: those read before it are all there,
+// in order, and no more.
 void DataTest::failureMidwayKeepsTheRowsBefore()
 {
     TEST_ENGINE();
