@@ -49,8 +49,10 @@ bool DatabaseWork::waitingForLock()
 
 void DatabaseWork::cancel()
 {
-    if (control_.cancelled.exchange(true))
+    if (control_.cancelled)
         return;
+    control_.cancelledAtMs = control_.clock.elapsed();
+    control_.cancelled = true;
     if (kind_ != WorkKind::Rows) {
         interrupt();
         return;

@@ -19,11 +19,20 @@ enum class WorkKind { Statement, Rows, Write };
 // it: written on one side, read on the other, so atomic.
 struct WorkControl {
     std::atomic<bool> cancelled{false};
+    std::atomic<std::int64_t> cancelledAtMs{-1};  // on the work's clock
+    const std::uint64_t id = nextId();            // tells one piece of work from the next
     std::atomic<std::int64_t> rows{0};            // rows read so far
     std::atomic<std::int64_t> lockWaitAtMs{-1};   // last time the engine waited for a lock, on the work's clock
     std::atomic<bool> noRowSet{false};            // the statement changes data and gives no rows
     QElapsedTimer clock;                          // started before the worker starts, then only read
     void noteLockWait() { lockWaitAtMs = clock.elapsed(); }
+
+private:
+    static std::uint64_t nextId()
+    {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
 };
 
 // One piece of database work, run on the connection's worker thread while

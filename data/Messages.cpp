@@ -57,6 +57,11 @@ std::string columnWithoutKey(const std::string &table)
     return "查詢結果不含資料表 " + table + " 的完整主鍵﹐無法找出要修改的那一筆資料﹐所以不能修改";
 }
 
+std::string connectTimedOut(int seconds)
+{
+    return "資料庫伺服器在 " + std::to_string(seconds) + " 秒內沒有回應連線";
+}
+
 std::string cannotReadFile(const std::string &path)
 {
     return "無法讀取檔案 " + path;

@@ -51,6 +51,9 @@ inline constexpr char kParametersWithoutValue[] = "有一個或多個必要的�
 inline constexpr char kNoRowSet[] = "這個SQL敘述沒有傳回資料集";
 inline constexpr char kQueryNotOpen[] = "查詢尚未開啟";
 inline constexpr char kOutOfMemory[] = "記憶體不足";
+inline constexpr char kResultChangedShape[] = "查詢結果的欄位在執行期間被變更了﹐請重新查詢";
+inline constexpr char kServerSilent[] = "資料庫伺服器沒有回應﹐已放棄這個連線﹔下一個查詢會重新連線";
+std::string connectTimedOut(int seconds);
 std::string cannotReadFile(const std::string &path);
 
 // Taking rows out of the grid.

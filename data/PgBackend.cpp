@@ -16,16 +16,16 @@
 #include <bit>
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace data {
 
 namespace {
-
-#define STATEMENT "orderquery_statement"
 
 const char *const kTransactionLost =
     "與資料庫伺服器的連線中斷，已重新連線；您開啟的交易已由伺服器撤銷，交易中未確認的變更都沒有保存";
@@ -169,11 +169,6 @@ std::optional<std::string> parameterText(const Value &v)
     return std::nullopt;
 }
 
-struct ResultDeleter {
-    void operator()(PGresult *r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
 // Tabs and line breaks (libpq indents its hints with them) as single spaces,
 // none at the ends: the message box shows one paragraph.
 std::string oneLine(const std::string &text)
@@ -205,19 +200,18 @@ std::string messageOf(PGconn *conn, const PGresult *result = nullptr)
             text += std::string("\n") + detail;
     } else {
         const char *m = result ? PQresultErrorMessage(result) : nullptr;
-        if (!m || !*m)
+        if ((!m || !*m) && conn)
             m = PQerrorMessage(conn);
-        text = m && *m ? m : "the server gave no message";
+        text = m && *m ? m : conn ? "the server gave no message" : messages::kServerSilent;
     }
-    const char *password = PQpass(conn);
+    const char *password = conn ? PQpass(conn) : nullptr;
     return oneLine(withoutSecret(std::move(text), password ? password : ""));
 }
 
-// Reads every remaining result so that the connection takes commands again.
-void drain(PGconn *conn)
+bool succeeded(const PgResult &r)
 {
-    while (PGresult *r = PQgetResult(conn))
-        PQclear(r);
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
 struct TableColumn {
@@ -226,7 +220,7 @@ struct TableColumn {
 };
 
 // Every column of one table, from the catalog.
-std::map<int, TableColumn> tableColumns(PGconn *conn, Oid table)
+std::map<int, TableColumn> tableColumns(PgWire &wire, Oid table)
 {
     static const char *const sqlText =
         "SELECT a.attnum, n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull,"
@@ -238,9 +232,9 @@ std::map<int, TableColumn> tableColumns(PGconn *conn, Oid table)
         " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped";
     const std::string oid = std::to_string(table);
     const char *values[] = {oid.c_str()};
-    Result r(PQexecParams(conn, sqlText, 1, nullptr, values, nullptr, nullptr, 0));
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-        throw DatabaseError(messageOf(conn, r.get()));
+    PgResult r = wire.execParams(sqlText, 1, values);
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        throw DatabaseError(messageOf(wire.get(), r.get()));
     std::map<int, TableColumn> columns;
     for (int row = 0; row < PQntuples(r.get()); ++row) {
         const auto text = [&](int c) { return std::string(PQgetvalue(r.get(), row, c)); };
@@ -275,7 +269,7 @@ std::vector<ColumnInfo> describeColumns(const PGresult *description, std::vector
 }
 
 // The origin of each column that comes from a table, and the tables' keys, from the catalog.
-void describeOrigins(PGconn *conn, const std::vector<ColumnSource> &sources, std::vector<ColumnInfo> &columns,
+void describeOrigins(PgWire &wire, const std::vector<ColumnSource> &sources, std::vector<ColumnInfo> &columns,
                      TableKeys &keys)
 {
     std::map<Oid, std::map<int, TableColumn>> tables;
@@ -285,7 +279,7 @@ void describeOrigins(PGconn *conn, const std::vector<ColumnSource> &sources, std
             continue;
         auto it = tables.find(table);
         if (it == tables.end()) {
-            it = tables.emplace(table, tableColumns(conn, table)).first;
+            it = tables.emplace(table, tableColumns(wire, table)).first;
             std::vector<std::string> key;
             for (const auto &[number, col] : it->second)
                 if (col.primaryKey)
@@ -316,52 +310,92 @@ void countRelations(const QJsonObject &plan, std::map<std::pair<std::string, std
 }
 
 // A table the plan reads more than once (a self-join, a subquery on it)
-// cannot say which of its rows a result column came from.
-void markAmbiguousOrigins(PGconn *conn, std::vector<ColumnInfo> &columns)
+// cannot say which of its rows a result column came from. A statement the
+// server cannot explain (FETCH from a cursor) cannot say it either. Inside
+// the user's transaction the question goes under a savepoint: a refusal
+// must not break their transaction.
+void markAmbiguousOrigins(PgWire &wire, const std::string &commandText, std::vector<ColumnInfo> &columns)
 {
     if (std::none_of(columns.begin(), columns.end(), [](const ColumnInfo &c) { return c.hasOrigin(); }))
         return;
-    Result r(PQexec(conn, "EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE " STATEMENT));
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) < 1)
-        throw DatabaseError(messageOf(conn, r.get()));
+    const bool inTransaction = PQtransactionStatus(wire.get()) == PQTRANS_INTRANS;
+    if (inTransaction && !succeeded(wire.exec("SAVEPOINT orderquery_explain")))
+        throw DatabaseError(messageOf(wire.get()));
+    const std::string explain = "EXPLAIN (VERBOSE, FORMAT JSON) " + commandText;
+    PgResult r = wire.execParams(explain.c_str(), 0, nullptr);
+    const bool explained = r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) >= 1;
+    if (inTransaction) {
+        PgResult end = wire.exec(explained ? "RELEASE SAVEPOINT orderquery_explain"
+                                           : "ROLLBACK TO SAVEPOINT orderquery_explain; "
+                                             "RELEASE SAVEPOINT orderquery_explain");
+        if (!succeeded(end))
+            throw DatabaseError(messageOf(wire.get(), end.get()));
+    }
+    if (!explained && (!wire.get() || PQstatus(wire.get()) != CONNECTION_OK))
+        throw DatabaseError(messageOf(wire.get(), r.get()));
     std::map<std::pair<std::string, std::string>, int> reads;
-    const QJsonDocument plan = QJsonDocument::fromJson(QByteArray(PQgetvalue(r.get(), 0, 0)));
-    for (const QJsonValue &statement : plan.array())
-        countRelations(statement.toObject().value(QLatin1String("Plan")).toObject(), reads);
+    if (explained) {
+        const QJsonDocument plan = QJsonDocument::fromJson(QByteArray(PQgetvalue(r.get(), 0, 0)));
+        for (const QJsonValue &statement : plan.array())
+            countRelations(statement.toObject().value(QLatin1String("Plan")).toObject(), reads);
+    }
     for (ColumnInfo &c : columns) {
         const auto it = reads.find({c.originDatabase, c.originTable});
-        c.originAmbiguous = c.hasOrigin() && it != reads.end() && it->second > 1;
+        c.originAmbiguous = c.hasOrigin() && (!explained || (it != reads.end() && it->second > 1));
     }
 }
+
+bool isFloat(Oid type) { return type == kFloat4 || type == kFloat8; }
+
+// Floats as text must read back exactly, whatever extra_float_digits the
+// server, the role or a pooler gives: set for this transaction alone.
+constexpr char kExactFloats[] = "SELECT set_config('extra_float_digits', '3', true)";
+
+} // namespace
+
+// What a statement of the user's gives, before it runs.
+struct PgBackend::Description {
+    PgResult result;
+};
 
 // Rows arrive one result each (single-row mode), so the first screen does
 // not wait for the whole result. The connection is busy until the last row
 // has arrived: where the columns come from is looked up after it.
 class PgCursor : public Cursor {
 public:
-    // session counts the backend's connections: the one the rows came on
-    // is the only one that still knows the statement.
     // binaryTypes: the result comes in binary, these its columns' types;
     // empty for text.
-    PgCursor(PGconn *conn, const std::uint64_t &session, std::vector<ColumnInfo> columns, std::vector<ValueType> types,
-             std::vector<Oid> binaryTypes, std::vector<ColumnSource> sources, bool compound)
-        : conn_(conn), session_(session), mySession_(session), columns_(std::move(columns)), types_(std::move(types)),
-          binaryTypes_(std::move(binaryTypes)), sources_(std::move(sources)), compound_(compound)
+    PgCursor(PgBackend &backend, std::string commandText, std::vector<ColumnInfo> columns,
+             std::vector<ValueType> types, std::vector<Oid> binaryTypes, std::vector<ColumnSource> sources,
+             bool compound)
+        : backend_(backend), wire_(backend.wire_), mySession_(wire_.session()), commandText_(std::move(commandText)),
+          columns_(std::move(columns)), types_(std::move(types)), binaryTypes_(std::move(binaryTypes)),
+          sources_(std::move(sources)), compound_(compound)
     {
         next(); // opening runs the statement: its first error fails the open
     }
 
+    // Run as work on the connection: the server is told to stop sending,
+    // then the rest is taken in, so that the connection takes commands again.
     ~PgCursor() override
     {
-        if (!done_) {
-            // Stop the server sending the rest, then take the connection back.
-            if (PGcancel *cancel = PQgetCancel(conn_)) {
-                char error[256];
-                PQcancel(cancel, error, sizeof error);
-                PQfreeCancel(cancel);
+        if (done_ || !sameSession())
+            return;
+        try {
+            backend_.interrupt();
+            wire_.setDeadline(kStopMs);
+            while (!done_ && sameSession()) {
+                row_ = wire_.next();
+                const ExecStatusType status = row_ ? PQresultStatus(row_.get()) : PGRES_TUPLES_OK;
+                if (status != PGRES_SINGLE_TUPLE)
+                    finish(status);
             }
-            drain(conn_);
+            // A request still on its way would stop the next statement.
+            backend_.awaitCancelAnswer(kStopMs);
+        } catch (const DatabaseError &) {
+            // Given up: the connection went with it.
         }
+        wire_.setDeadline(-1);
     }
 
     const std::vector<ColumnInfo> &columns() const override { return columns_; }
@@ -376,18 +410,18 @@ public:
             return;
         // Connected anew since, the statement is gone: its columns stay
         // without origins, so nothing of it is written.
-        if (session_ != mySession_) {
+        if (!sameSession()) {
             originsKnown_ = true;
             return;
         }
         std::vector<ColumnInfo> columns = columns_;
         TableKeys keys;
-        describeOrigins(conn_, sources_, columns, keys);
+        describeOrigins(wire_, sources_, columns, keys);
         if (compound_) {
             for (ColumnInfo &c : columns)
                 c.fromCompound = true;
         } else {
-            markAmbiguousOrigins(conn_, columns);
+            markAmbiguousOrigins(wire_, commandText_, columns);
         }
         columns_ = std::move(columns);
         keys_ = std::move(keys);
@@ -413,38 +447,82 @@ public:
     }
 
 private:
+    static constexpr int kStopMs = 2000;
+
+    bool sameSession() const { return wire_.get() && wire_.session() == mySession_; }
+
     void next()
     {
-        row_.reset(PQgetResult(conn_));
+        if (!sameSession()) {
+            done_ = true;
+            throw DatabaseError(messages::kServerSilent);
+        }
+        try {
+            row_ = wire_.next();
+        } catch (const DatabaseError &) {
+            done_ = true;
+            row_.reset();
+            throw;
+        }
         const ExecStatusType status = row_ ? PQresultStatus(row_.get()) : PGRES_TUPLES_OK;
-        if (status == PGRES_SINGLE_TUPLE)
+        if (status == PGRES_SINGLE_TUPLE) {
+            if (!checked_)
+                checkShape();
             return;
-        done_ = true;
-        std::string failure;
-        if (status != PGRES_TUPLES_OK)
-            failure = messageOf(conn_, row_.get());
-        row_.reset();
-        drain(conn_);
+        }
+        const std::string failure = status == PGRES_TUPLES_OK ? std::string() : messageOf(wire_.get(), row_.get());
+        finish(status);
         if (!failure.empty())
             throw DatabaseError(failure);
         lookUpOrigins();
     }
 
-    PGconn *conn_;
-    const std::uint64_t &session_;
+    // The description came before the statement ran; a table altered in
+    // between would be read with the wrong types.
+    void checkShape()
+    {
+        checked_ = true;
+        bool same = PQnfields(row_.get()) == int(types_.size());
+        for (int i = 0; same && i < int(types_.size()); ++i)
+            same = valueTypeOf(PQftype(row_.get(), i)) == types_[std::size_t(i)] &&
+                   (binaryTypes_.empty() || PQftype(row_.get(), i) == binaryTypes_[std::size_t(i)]);
+        if (!same) {
+            finish(PGRES_FATAL_ERROR);
+            throw DatabaseError(messages::kResultChangedShape);
+        }
+    }
+
+    // The statement's results are over: the rest of the pipeline, then its savepoint.
+    void finish(ExecStatusType status)
+    {
+        done_ = true;
+        row_.reset();
+        if (status == PGRES_TUPLES_OK) {
+            // The null that ends the statement's results, then the sync.
+            while (PgResult r = wire_.next()) {
+            }
+        }
+        if (!sameSession())
+            return;
+        backend_.endPipeline();
+        backend_.endStatementGuard("SELECT");
+    }
+
+    PgBackend &backend_;
+    PgWire &wire_;
     const std::uint64_t mySession_;
+    std::string commandText_;
     std::vector<ColumnInfo> columns_;
     TableKeys keys_;
     std::vector<ValueType> types_;
     std::vector<Oid> binaryTypes_;
     std::vector<ColumnSource> sources_;
     bool compound_;
-    Result row_;
+    PgResult row_;
     bool done_ = false;
+    bool checked_ = false;
     bool originsKnown_ = false;
 };
-
-} // namespace
 
 bool isPostgresConninfo(const std::string &database)
 {
@@ -465,8 +543,17 @@ bool isPostgresConninfo(const std::string &database)
     return false;
 }
 
+// One request to stop the work in progress, sent from a thread of its own:
+// a server that stopped answering would hold the caller as long as it
+// stays silent.
+struct PgBackend::CancelRequest {
+    std::uint64_t workId = 0;
+    std::int64_t sentAtMs = -1;
+    std::atomic<PgWire::CancelState> state{PgWire::CancelState::Pending};
+};
+
 PgBackend::PgBackend(std::string conninfo)
-    : conninfo_(std::move(conninfo))
+    : conninfo_(std::move(conninfo)), wire_([this] { return workControl(); }, [this] { return cancelView(); })
 {
 }
 
@@ -482,27 +569,40 @@ void PgBackend::open()
 {
     const bool transactionLost = transactionOpen_;
     close();
-    prepared_ = false;
     if (const std::string problem = conninfoProblem(conninfo_); !problem.empty())
         throw DatabaseError(problem);
-    PGconn *conn = PQconnectdb(conninfo_.c_str());
-    if (!conn)
-        throw DatabaseError(messages::kOutOfMemory);
+    try {
+        wire_.connect(conninfo_);
+    } catch (const DatabaseError &e) {
+        throw DatabaseError(withoutPasswords(e.what(), conninfo_));
+    }
+    PGconn *conn = wire_.get();
     if (PQstatus(conn) != CONNECTION_OK) {
         const std::string message = withoutPasswords(messageOf(conn), conninfo_);
-        PQfinish(conn);
+        wire_.close();
         throw DatabaseError(message);
     }
-    PQsetClientEncoding(conn, "UTF8");
-    ++session_;
+    // A pooler answers with an id of its own: then our server session is
+    // told by its name, which the pooler passes on.
+    PgResult pid = wire_.exec("SELECT pg_backend_pid()");
+    if (!pid || PQresultStatus(pid.get()) != PGRES_TUPLES_OK || PQntuples(pid.get()) != 1) {
+        const std::string message = withoutPasswords(messageOf(conn, pid.get()), conninfo_);
+        wire_.close();
+        throw DatabaseError(message);
+    }
+    const bool pooled = std::atoi(PQgetvalue(pid.get(), 0, 0)) != PQbackendPID(conn);
     {
         std::lock_guard lock(watchMutex_);
-        conn_ = conn;
-        cancel_ = PQgetCancel(conn);
-        backendPid_ = PQbackendPID(conn);
+        cancel_ = std::shared_ptr<PGcancel>(PQgetCancel(conn), [](PGcancel *c) {
+            if (c)
+                PQfreeCancel(c);
+        });
+        backendPid_ = pooled ? 0 : PQbackendPID(conn);
+        const char *name = PQparameterStatus(conn, "application_name");
+        sessionName_ = pooled && name ? name : "";
     }
-    configureSession();
     transactionOpen_ = false;
+    guarded_ = false;
     // Connected again, but what ran in the user's transaction is gone: the
     // command that expected it stops here, the next one runs.
     if (transactionLost)
@@ -511,24 +611,58 @@ void PgBackend::open()
 
 void PgBackend::close()
 {
-    if (conn_) {
-        std::lock_guard lock(watchMutex_);
-        if (cancel_)
-            PQfreeCancel(cancel_);
-        cancel_ = nullptr;
-        backendPid_ = 0;
-        PQfinish(conn_);
-        conn_ = nullptr;
-    }
+    std::lock_guard lock(watchMutex_);
+    cancel_.reset();
+    backendPid_ = 0;
+    sessionName_.clear();
+    wire_.close();
 }
 
 void PgBackend::interrupt()
 {
-    std::lock_guard lock(watchMutex_);
-    if (cancel_) {
-        char error[256];
-        PQcancel(cancel_, error, sizeof error);
+    std::shared_ptr<PGcancel> cancel;
+    auto request = std::make_shared<CancelRequest>();
+    {
+        std::lock_guard lock(watchMutex_);
+        if (!cancel_)
+            return;
+        cancel = cancel_;
+        if (WorkControl *control = workControl()) {
+            request->workId = control->id;
+            request->sentAtMs = control->clock.elapsed();
+        }
+        lastCancel_ = request;
     }
+    std::thread([cancel, request] {
+        char error[256];
+        request->state = PQcancel(cancel.get(), error, sizeof error) ? PgWire::CancelState::Answered
+                                                                   : PgWire::CancelState::Failed;
+    }).detach();
+}
+
+void PgBackend::awaitCancelAnswer(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        {
+            std::lock_guard lock(watchMutex_);
+            if (!lastCancel_ || lastCancel_->state != PgWire::CancelState::Pending)
+                return;
+        }
+        if (waited.hasExpired(ms))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+PgWire::CancelView PgBackend::cancelView()
+{
+    const WorkControl *control = workControl();
+    std::lock_guard lock(watchMutex_);
+    if (!control || !lastCancel_ || lastCancel_->workId != control->id)
+        return {};
+    return {lastCancel_->state.load(), lastCancel_->sentAtMs};
 }
 
 // The server waits on row locks without a word; only another session can
@@ -536,11 +670,13 @@ void PgBackend::interrupt()
 bool PgBackend::lockedByOthers()
 {
     int pid = 0;
+    std::string name;
     {
         std::lock_guard lock(watchMutex_);
         pid = backendPid_;
+        name = sessionName_;
     }
-    if (!pid)
+    if (!pid && name.empty())
         return false;
     std::lock_guard lock(monitorMutex_);
     if (monitor_ && PQstatus(monitor_) != CONNECTION_OK) {
@@ -555,23 +691,26 @@ bool PgBackend::lockedByOthers()
     }
     if (!monitor_ || PQstatus(monitor_) != CONNECTION_OK)
         return false;
-    const std::string text = std::to_string(pid);
-    const char *values[] = {text.c_str()};
-    Result r(PQexecParams(monitor_, "SELECT cardinality(pg_blocking_pids($1::int)) > 0", 1, nullptr, values, nullptr,
-                          nullptr, 0));
+    const std::string pidText = std::to_string(pid);
+    const char *values[] = {pidText.c_str(), name.c_str()};
+    PgResult r(PQexecParams(monitor_,
+                            "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE"
+                            " (pid = $1::int OR ($1::int = 0 AND application_name = $2))"
+                            " AND cardinality(pg_blocking_pids(pid)) > 0)",
+                            2, nullptr, values, nullptr, nullptr, 0));
     return PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1 &&
            std::string(PQgetvalue(r.get(), 0, 0)) == "t";
 }
 
-bool PgBackend::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+bool PgBackend::isOpen() const { return wire_.get() && PQstatus(wire_.get()) == CONNECTION_OK; }
 
 // libpq learns that the server went (restarted, or the session was ended)
-// only when a command fails on the connection.
-bool PgBackend::broken() const { return conn_ && PQstatus(conn_) == CONNECTION_BAD; }
+// only when a command fails on the connection; one we gave up is gone too.
+bool PgBackend::broken() const { return !wire_.get() || PQstatus(wire_.get()) == CONNECTION_BAD; }
 
 void PgBackend::noteTransaction()
 {
-    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    const PGTransactionStatusType status = PQtransactionStatus(wire_.get());
     transactionOpen_ = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
@@ -579,28 +718,103 @@ void PgBackend::noteTransaction()
 // and it rejects a stray ":name" itself.
 std::string PgBackend::commandText(std::string_view sqlText) const { return std::string(sqlText); }
 
-// Prepares the statement and gives its description; runs nothing of it.
-PGresult *PgBackend::prepare(const std::string &commandText)
+// After a failure inside the pipeline: the server skips what follows up to
+// the sync, and so does libpq.
+void PgBackend::abortPipeline()
 {
-    // A named statement: the catalog look-ups use the unnamed one, and the
-    // plan that tells whether a table is read twice is this one's.
-    if (prepared_) {
-        // Fails only inside a failed transaction of the user's, or on a
-        // broken connection; then so does the prepare.
-        Result gone(PQexec(conn_, "DEALLOCATE " STATEMENT));
-        prepared_ = PQresultStatus(gone.get()) != PGRES_COMMAND_OK;
+    PGconn *conn = wire_.get();
+    if (!conn)
+        return;
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
+        PQpipelineSync(conn);
+        for (;;) {
+            PgResult r = wire_.next();
+            if (!wire_.get() || PQstatus(wire_.get()) == CONNECTION_BAD)
+                return;
+            if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
+                break;
+        }
     }
-    // Preparing refuses a text of several statements before anything runs.
-    Result prepared(PQprepare(conn_, STATEMENT, commandText.c_str(), 0, nullptr));
-    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-        throw DatabaseError(messageOf(conn_, prepared.get()));
-    prepared_ = true;
-    Result description(PQdescribePrepared(conn_, STATEMENT));
-    if (PQresultStatus(description.get()) != PGRES_COMMAND_OK)
-        throw DatabaseError(messageOf(conn_, description.get()));
-    if (PQnparams(description.get()) > 0)
-        throw DatabaseError(messages::kParametersWithoutValue);
-    return description.release();
+    endPipeline();
+}
+
+// Every result read, up to the sync: the connection takes plain commands again.
+void PgBackend::endPipeline()
+{
+    PGconn *conn = wire_.get();
+    if (!conn || PQpipelineStatus(conn) == PQ_PIPELINE_OFF)
+        return;
+    for (;;) {
+        if (PQexitPipelineMode(conn))
+            return;
+        PgResult r = wire_.next();
+        if (!wire_.get() || PQstatus(wire_.get()) == CONNECTION_BAD)
+            return;
+        (void)r;
+    }
+}
+
+// As psql's ON_ERROR_ROLLBACK: a failed statement is undone back to the
+// savepoint; a statement that ended the transaction, or one of the user's
+// own savepoint commands (which may have released ours), leaves it alone.
+void PgBackend::endStatementGuard(const std::string &commandTag)
+{
+    if (!guarded_ || !wire_.get())
+        return;
+    guarded_ = false;
+    const PGTransactionStatusType status = PQtransactionStatus(wire_.get());
+    PgResult r;
+    if (status == PQTRANS_INERROR)
+        r = wire_.exec("ROLLBACK TO SAVEPOINT orderquery_statement; RELEASE SAVEPOINT orderquery_statement");
+    else if (status == PQTRANS_INTRANS && commandTag != "SAVEPOINT" && commandTag != "RELEASE" &&
+             commandTag != "ROLLBACK")
+        r = wire_.exec("RELEASE SAVEPOINT orderquery_statement");
+    else
+        return;
+    if (!succeeded(r))
+        throw DatabaseError(messageOf(wire_.get(), r.get()));
+}
+
+// Parses the statement and describes it, in one pipeline with the savepoint
+// that guards it: nothing runs yet, and a pooler keeps it all on one server
+// connection. A text of several statements is refused here.
+PgBackend::Description PgBackend::describe(const std::string &commandText)
+{
+    PGconn *conn = wire_.get();
+    const bool guard = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (!PQenterPipelineMode(conn))
+        throw DatabaseError(messageOf(conn));
+    const auto fail = [&](const std::string &message) -> DatabaseError {
+        abortPipeline();
+        endStatementGuard("");
+        return DatabaseError(message);
+    };
+    if (guard && !PQsendQueryParams(conn, "SAVEPOINT orderquery_statement", 0, nullptr, nullptr, nullptr, nullptr, 0))
+        throw fail(messageOf(conn));
+    if (!PQsendPrepare(conn, "", commandText.c_str(), 0, nullptr) || !PQsendDescribePrepared(conn, "") ||
+        !PQsendFlushRequest(conn))
+        throw fail(messageOf(conn));
+    // One result and the null that ends it, for each command sent.
+    const auto take = [&](ExecStatusType expected) {
+        PgResult r = wire_.next();
+        const bool ok = r && PQresultStatus(r.get()) == expected;
+        const std::string failure = ok ? std::string() : messageOf(wire_.get(), r.get());
+        if (wire_.get())
+            while (PgResult rest = wire_.next()) {
+            }
+        if (!ok)
+            throw fail(failure);
+        return r;
+    };
+    if (guard) {
+        take(PGRES_COMMAND_OK);
+        guarded_ = true;
+    }
+    take(PGRES_COMMAND_OK);
+    Description d{take(PGRES_COMMAND_OK)};
+    if (PQnparams(d.result.get()) > 0)
+        throw fail(messages::kParametersWithoutValue);
+    return d;
 }
 
 Execution PgBackend::execute(const std::string &commandText)
@@ -608,59 +822,98 @@ Execution PgBackend::execute(const std::string &commandText)
     if (!isOpen())
         throw DatabaseError(messages::kNotConnected);
     noteTransaction();
-    Result description;
+    Description description;
     try {
-        description.reset(prepare(commandText));
+        description = describe(commandText);
     } catch (const DatabaseError &) {
         // Nothing has run yet: after a server restart the first command is
-        // what finds the connection gone, so connect again and prepare anew.
+        // what finds the connection gone, so connect again and start anew.
         if (!broken())
             throw;
         open();
-        description.reset(prepare(commandText));
+        noteTransaction();
+        description = describe(commandText);
     }
-
-    const int width = PQnfields(description.get());
+    PGconn *conn = wire_.get();
+    const PGresult *d = description.result.get();
+    const int width = PQnfields(d);
     std::vector<Oid> binaryTypes;
     for (int i = 0; i < width; ++i)
-        binaryTypes.push_back(PQftype(description.get(), i));
-    if (!std::all_of(binaryTypes.begin(), binaryTypes.end(), readsAsBinary))
+        binaryTypes.push_back(PQftype(d, i));
+    bool floatsAsText = false;
+    if (!std::all_of(binaryTypes.begin(), binaryTypes.end(), readsAsBinary)) {
+        floatsAsText = std::any_of(binaryTypes.begin(), binaryTypes.end(), isFloat);
         binaryTypes.clear();
-    if (!PQsendQueryPrepared(conn_, STATEMENT, 0, nullptr, nullptr, nullptr, binaryTypes.empty() ? 0 : 1))
-        throw DatabaseError(messageOf(conn_));
+    }
+    // The setting is a statement of its own, which takes the unnamed
+    // statement's place: the user's is parsed again after it.
+    const bool sent = floatsAsText ? PQsendQueryParams(conn, kExactFloats, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                                         PQsendQueryParams(conn, commandText.c_str(), 0, nullptr, nullptr, nullptr,
+                                                           nullptr, 0)
+                                   : PQsendQueryPrepared(conn, "", 0, nullptr, nullptr, nullptr, binaryTypes.empty() ? 0 : 1);
+    if (!sent || !PQpipelineSync(conn)) {
+        const std::string failure = messageOf(conn);
+        abortPipeline();
+        endStatementGuard("");
+        throw DatabaseError(failure);
+    }
+    if (floatsAsText) {
+        PgResult r = wire_.next();
+        const std::string failure = succeeded(r) ? std::string() : messageOf(wire_.get(), r.get());
+        while (wire_.get() && wire_.next()) {
+        }
+        if (!failure.empty()) {
+            abortPipeline();
+            endStatementGuard("");
+            throw DatabaseError(failure);
+        }
+    }
     Execution execution;
     if (width > 0) {
-        PQsetSingleRowMode(conn_);
+        PQsetSingleRowMode(conn);
         std::vector<ValueType> types;
         std::vector<ColumnSource> sources;
-        std::vector<ColumnInfo> columns = describeColumns(description.get(), types, sources);
-        execution.cursor = std::make_unique<PgCursor>(conn_, session_, std::move(columns), std::move(types),
+        std::vector<ColumnInfo> columns = describeColumns(d, types, sources);
+        execution.cursor = std::make_unique<PgCursor>(*this, commandText, std::move(columns), std::move(types),
                                                       std::move(binaryTypes), std::move(sources),
                                                       sql::hasCompoundOperator(commandText));
         return execution;
     }
     if (WorkControl *control = workControl())
         control->noRowSet = true;
-    std::string failure;
-    while (PGresult *raw = PQgetResult(conn_)) {
-        Result r(raw);
-        switch (PQresultStatus(raw)) {
-        case PGRES_COMMAND_OK: execution.rowsAffected += std::atoll(PQcmdTuples(raw)); break;
+    std::string failure, tag;
+    for (;;) {
+        PgResult r = wire_.next();
+        if (!wire_.get())
+            throw DatabaseError(messages::kServerSilent);
+        if (!r)
+            continue;
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_PIPELINE_SYNC)
+            break;
+        switch (status) {
+        case PGRES_COMMAND_OK:
+            execution.rowsAffected += std::atoll(PQcmdTuples(r.get()));
+            tag = PQcmdStatus(r.get());
+            break;
         case PGRES_EMPTY_QUERY: failure = messages::kNoStatement; break;
         case PGRES_TUPLES_OK: break;
         default:
             if (failure.empty())
-                failure = messageOf(conn_, raw);
+                failure = messageOf(wire_.get(), r.get());
+            if (PQstatus(wire_.get()) == CONNECTION_BAD) {
+                wire_.close();
+                throw DatabaseError(failure);
+            }
         }
     }
+    endPipeline();
+    tag = tag.substr(0, tag.find(' '));
+    endStatementGuard(tag);
     if (!failure.empty())
         throw DatabaseError(failure);
     return execution;
 }
-
-} // namespace data
-
-namespace data {
 
 std::string PgBackend::placeholder(int n) const { return "$" + std::to_string(n); }
 
@@ -680,23 +933,12 @@ Affinity PgBackend::affinity(const ColumnInfo &column) const
     return Affinity::Numeric; // the server converts the text exactly: numeric, dates, boolean …
 }
 
-// Floats as the server writes them must read back exactly, whatever the
-// server's, the role's or a pooler's default for extra_float_digits.
-void PgBackend::configureSession()
-{
-    Result r(PQexec(conn_, "SET extra_float_digits = 3"));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-        const std::string message = messageOf(conn_, r.get());
-        close();
-        throw DatabaseError(message);
-    }
-}
-
 // The same type and bytes: floats by their binary form, everything else by
 // the text of the type's own output function (format's %s), compared
 // byte for byte. Neither has a collation or a type's equality to soften it
 // (citext, ICU, interval '1 day' = '24 hours'), and both exist for every
-// type, json and point too.
+// type, json and point too. format('%s', NULL) is the empty text: a value
+// that was read holds no NULL now.
 std::string PgBackend::sameValue(const std::string &column, const ColumnInfo &info, const Value &value, bool key,
                                  const Bind &bind) const
 {
@@ -709,11 +951,11 @@ std::string PgBackend::sameValue(const std::string &column, const ColumnInfo &in
     else if (value.type == ValueType::Real && info.declaredType == "real")
         exact = "float4send(" + column + ") = float4send(" + p + "::float4)";
     else if (value.type == ValueType::Real)
-        exact = "format('%s', " + column + ") COLLATE \"C\" = format('%s', " + p + "::float8)";
+        exact = column + " IS NOT NULL AND format('%s', " + column + ") COLLATE \"C\" = format('%s', " + p + "::float8)";
     else if (value.type == ValueType::Blob)
-        exact = "format('%s', " + column + ") COLLATE \"C\" = format('%s', " + p + "::bytea)";
+        exact = column + " IS NOT NULL AND format('%s', " + column + ") COLLATE \"C\" = format('%s', " + p + "::bytea)";
     else
-        exact = "format('%s', " + column + ") COLLATE \"C\" = " + p + "::text";
+        exact = column + " IS NOT NULL AND format('%s', " + column + ") COLLATE \"C\" = " + p + "::text";
     // The key's own equality, with a parameter of the key's type, finds the
     // row by its index.
     return key ? "(" + column + " = " + bind(value) + " AND " + exact + ")" : "(" + exact + ")";
@@ -721,9 +963,9 @@ std::string PgBackend::sameValue(const std::string &column, const ColumnInfo &in
 
 bool PgBackend::userTransactionOpen() const
 {
-    if (!conn_)
+    if (!wire_.get())
         return false;
-    PGTransactionStatusType status = PQtransactionStatus(conn_);
+    PGTransactionStatusType status = PQtransactionStatus(wire_.get());
     // While a result streams in, the state is the one its statement ran in.
     if (status == PQTRANS_ACTIVE)
         return transactionOpen_;
@@ -736,21 +978,22 @@ void PgBackend::run(const char *sqlText)
 {
     if (!isOpen())
         throw DatabaseError(messages::kNotConnected);
-    Result r(PQexec(conn_, sqlText));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-        throw DatabaseError(messageOf(conn_, r.get()));
+    PgResult r = wire_.exec(sqlText);
+    if (!succeeded(r))
+        throw DatabaseError(messageOf(wire_.get(), r.get()));
 }
 
 // Inside a transaction the user opened, a savepoint keeps our write whole
-// without ending theirs.
+// without ending theirs. Floats read back exactly within it.
 void PgBackend::beginTransaction()
 {
     if (!isOpen())
         throw DatabaseError(messages::kNotConnected);
     noteTransaction();
-    savepoint_ = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    savepoint_ = PQtransactionStatus(wire_.get()) == PQTRANS_INTRANS;
     try {
-        run(savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN");
+        run(savepoint_ ? "SAVEPOINT orderquery_write; SET LOCAL extra_float_digits = 3"
+                       : "BEGIN; SET LOCAL extra_float_digits = 3");
     } catch (const DatabaseError &) {
         // Nothing of the write has been sent: connect again and begin there
         // (open() refuses when the user's transaction went with the old one).
@@ -758,7 +1001,7 @@ void PgBackend::beginTransaction()
             throw;
         open();
         savepoint_ = false;
-        run("BEGIN");
+        run("BEGIN; SET LOCAL extra_float_digits = 3");
     }
 }
 
@@ -779,12 +1022,7 @@ void PgBackend::rollbackTransaction()
     // A broken connection took its transaction with it: the server undid it.
     if (broken())
         return;
-    if (savepoint_) {
-        run("ROLLBACK TO SAVEPOINT orderquery_write");
-        run("RELEASE SAVEPOINT orderquery_write");
-    } else {
-        run("ROLLBACK");
-    }
+    run(savepoint_ ? "ROLLBACK TO SAVEPOINT orderquery_write; RELEASE SAVEPOINT orderquery_write" : "ROLLBACK");
 }
 
 WriteOutcome PgBackend::executeWrite(const std::string &statement, const std::vector<Value> &parameters)
@@ -798,15 +1036,14 @@ WriteOutcome PgBackend::executeWrite(const std::string &statement, const std::ve
     std::vector<const char *> values;
     for (const auto &t : texts)
         values.push_back(t ? t->c_str() : nullptr);
-    Result r(PQexecParams(conn_, statement.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = PQresultStatus(r.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const char *state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+    PgResult r = wire_.execParams(statement.c_str(), int(values.size()), values.data());
+    if (!succeeded(r)) {
+        const char *state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
         const std::string code = state ? state : "";
         // lock_not_available (lock_timeout), deadlock_detected
         if (code == "55P03" || code == "40P01")
-            throw LockedError(messageOf(conn_, r.get()));
-        throw DatabaseError(messageOf(conn_, r.get()));
+            throw LockedError(messageOf(wire_.get(), r.get()));
+        throw DatabaseError(messageOf(wire_.get(), r.get()));
     }
     WriteOutcome outcome;
     outcome.rowsAffected = std::atoll(PQcmdTuples(r.get()));

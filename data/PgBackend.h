@@ -1,13 +1,14 @@
 #pragma once
 #include "data/Backend.h"
+#include "data/PgWire.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
 typedef struct pg_conn PGconn;
 typedef struct pg_cancel PGcancel;
-typedef struct pg_result PGresult;
 
 namespace data {
 
@@ -15,6 +16,14 @@ namespace data {
 // (postgresql://…) or a keyword string (host=… dbname=…); libpq's own means
 // (.pgpass, PGPASSWORD, service files, sslmode) apply. The string itself is
 // never put into a message: it may hold a password.
+//
+// Nothing of ours lives in the session beyond one transaction, so that a
+// pooler in transaction pooling (pgbouncer) may hand each transaction to
+// another server connection: statements are unnamed and described and run
+// in one pipeline, and what a result needs of the session's settings is set
+// for its own transaction. Inside a transaction the user opened, each of
+// their statements runs under a savepoint of its own, so that an error or
+// 取消 undoes that statement only and their transaction goes on.
 class PgBackend : public Backend {
 public:
     explicit PgBackend(std::string conninfo);
@@ -40,26 +49,38 @@ public:
     bool lockedByOthers() override;
 
 private:
+    friend class PgCursor;
+    struct CancelRequest;
+    struct Description;
+
     void run(const char *sqlText);
-    void configureSession();
-    PGresult *prepare(const std::string &commandText);
+    Description describe(const std::string &commandText);
+    void abortPipeline();
+    void endPipeline();
+    // After a statement of the user's: keeps or undoes its savepoint.
+    void endStatementGuard(const std::string &commandTag);
     bool broken() const;
     void noteTransaction();
+    PgWire::CancelView cancelView();
+    void awaitCancelAnswer(int ms);
 
     std::string conninfo_;
-    PGconn *conn_ = nullptr;
-    bool prepared_ = false; // our statement exists on this connection
-    std::uint64_t session_ = 0; // connections made so far
+    PgWire wire_;
     bool savepoint_ = false; // writing inside a transaction the user opened
+    bool guarded_ = false;   // the user's statement runs under our savepoint
     // A transaction was open as our last command began: a connection that
     // breaks takes it along, and the reconnect reports that.
     bool transactionOpen_ = false;
     // For stopping and watching our session from another thread: its cancel
-    // handle and process id, and a second connection that asks the server
-    // whether our session waits for another's lock.
+    // handle, the last cancel request, and what tells our server session
+    // apart to a second connection that asks the server whether it waits for
+    // another's lock: its process id, or behind a pooler (which shows its
+    // own ids) our session's name.
     std::mutex watchMutex_;
-    PGcancel *cancel_ = nullptr;
+    std::shared_ptr<PGcancel> cancel_;
+    std::shared_ptr<CancelRequest> lastCancel_;
     int backendPid_ = 0;
+    std::string sessionName_;
     std::mutex monitorMutex_;
     PGconn *monitor_ = nullptr;
 };

@@ -94,6 +94,15 @@ void Query::open()
     emit afterOpen();
 }
 
+void Query::discard()
+{
+    if (!result_)
+        return;
+    emit resultAboutToChange();
+    result_.reset();
+    emit resultChanged();
+}
+
 void Query::close()
 {
     if (!result_)

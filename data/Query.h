@@ -30,6 +30,9 @@ public:
     // the caller posts or cancels it first.
     void close();
     bool isOpen() const { return result_ != nullptr; }
+    // Drops the result without the after-close event, a row being edited
+    // with it: the window goes, and its connection after it.
+    void discard();
     // Rows the first read brings at the least: a screenful of the largest
     // grid that shows the result. Short rows bring more.
     void setFirstScreenRows(std::size_t rows) { firstScreenRows_ = rows; }

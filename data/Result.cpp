@@ -27,6 +27,18 @@ Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connectio
     takeOrigins();
 }
 
+Result::~Result()
+{
+    if (!cursor_ || cursor_->atEnd())
+        return;
+    try {
+        connection_.run(WorkKind::Rows, [this] { cursor_.reset(); });
+    } catch (const DatabaseError &) {
+        // Other work in progress: the cursor goes here, as the engine lets it.
+    }
+    cursor_.reset();
+}
+
 // Between reads the cursor is this thread's.
 void Result::takeOrigins()
 {

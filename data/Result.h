@@ -27,6 +27,9 @@ public:
     // Which columns take changes follows from the cursor's columns and keys;
     // firstRows were read with the statement.
     Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection, RowStore &&firstRows);
+    // An unfinished read is ended as work on the connection: the engine may
+    // have to take in what the server still sends.
+    ~Result();
     Result(const Result &) = delete;
     Result &operator=(const Result &) = delete;
 

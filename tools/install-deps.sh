@@ -15,7 +15,7 @@ packages=(
 )
 for option in "$@"; do
   case $option in
-  --with-postgres) packages+=(postgresql) ;;
+  --with-postgres) packages+=(postgresql pgbouncer) ;;
   --with-packaging) packages+=(dpkg-dev file lintian desktop-file-utils appstream sqlite3) ;;
   *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac

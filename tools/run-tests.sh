@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: starts a throwaway PostgreSQL server for the tests that run
-# on both backends, runs ctest in each build folder given, and stops the
-# server whatever the outcome.
+# Runs every test: starts a throwaway PostgreSQL server, and pgbouncer in
+# front of it, for the tests that run on every backend; runs ctest in each
+# build folder given; stops both whatever the outcome.
 #   tools/run-tests.sh [BUILD [JOBS [MORE_BUILDS...]]]
 set -euo pipefail
 build=${1:-build}
@@ -17,8 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ORDERQUERY_TEST_PG=$("$root/tools/pg-test-server.sh" start "$scratch/pg")
-export ORDERQUERY_TEST_PG
+{ read -r ORDERQUERY_TEST_PG; read -r ORDERQUERY_TEST_PGBOUNCER; } < <("$root/tools/pg-test-server.sh" start "$scratch/pg")
+[ -n "$ORDERQUERY_TEST_PGBOUNCER" ] || { echo "the test servers did not start" >&2; exit 1; }
+export ORDERQUERY_TEST_PG ORDERQUERY_TEST_PGBOUNCER
 export QT_QPA_PLATFORM=offscreen
 failed=0
 for dir in "${builds[@]}"; do

@@ -52,6 +52,9 @@ TForm1::~TForm1()
     // longer a TForm1.
     disconnect(qApp, nullptr, this, nullptr);
     ADOConnection1->setWaiter(nullptr);
+    // The result goes while its connection is there: the connection is
+    // released first, as the design made it first.
+    ADOQuery1->discard();
 }
 
 void TForm1::connectHandlers()

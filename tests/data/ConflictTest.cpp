@@ -14,7 +14,7 @@ using namespace data;
 // afterwards and whether a conflict was reported.
 namespace {
 
-enum class Variant { SqliteWal, SqliteJournal, Postgres, PostgresRoundedFloats };
+enum class Variant { SqliteWal, SqliteJournal, Postgres, PostgresRoundedFloats, PgBouncer };
 
 struct Kind {
     const char *name;
@@ -35,6 +35,7 @@ const Kind kSqliteKinds[] = {
     {"real shown rounded", "INTEGER", "REAL", "1", nullptr, "0.1 + 0.2", "0.3", "7", "7.0"},
     {"trailing spaces", "INTEGER", "TEXT", "1", nullptr, "'a'", "'a '", "x", "'x'"},
     {"null against empty", "INTEGER", "TEXT", "1", nullptr, "NULL", "''", "x", "'x'"},
+    {"empty against null", "INTEGER", "TEXT", "1", nullptr, "''", "NULL", "x", "'x'"},
     {"integer beyond 2^53", "INTEGER", "INTEGER", "1", nullptr, "9007199254740993", "9007199254740992",
      "9007199254740995", "9007199254740995"},
     {"blob", "INTEGER", "BLOB", "1", nullptr, "x'00'", "x'0000'", "7", "7"},
@@ -57,6 +58,9 @@ const Kind kPostgresKinds[] = {
     {"real", "integer", "real", "1", nullptr, "0.1", "0.10000001", "7", "7"},
     {"trailing spaces", "integer", "varchar", "1", nullptr, "'a'", "'a '", "x", "'x'"},
     {"null against empty", "integer", "text", "1", nullptr, "NULL", "''", "x", "'x'"},
+    {"empty against null", "integer", "text", "1", nullptr, "''", "NULL", "x", "'x'"},
+    {"empty bytes against null", "integer", "bytea", "1", nullptr, "''", "NULL", "x", "'x'"},
+    {"empty json against null", "integer", "jsonb", "1", nullptr, "'\"\"'", "NULL", "[2]", "'[2]'"},
     {"bigint beyond 2^53", "integer", "bigint", "1", nullptr, "9007199254740993", "9007199254740992",
      "9007199254740995", "9007199254740995"},
     {"bytea", "integer", "bytea", "1", nullptr, "'\\x00'", "'\\x0000'", "x", "'x'"},
@@ -77,7 +81,7 @@ struct Expected {
     bool rowGone;
 };
 
-bool isPostgres(Variant v) { return v == Variant::Postgres || v == Variant::PostgresRoundedFloats; }
+bool isPostgres(Variant v) { return v != Variant::SqliteWal && v != Variant::SqliteJournal; }
 
 // A condition that the column holds exactly the literal's value.
 std::string holds(Variant variant, const std::string &column, const char *literal, const char *type)
@@ -110,7 +114,8 @@ void ConflictTest::writes_data()
     const std::pair<Variant, const char *> variants[] = {{Variant::SqliteWal, "sqlite wal"},
                                                          {Variant::SqliteJournal, "sqlite journal"},
                                                          {Variant::Postgres, "postgres"},
-                                                         {Variant::PostgresRoundedFloats, "postgres efd0"}};
+                                                         {Variant::PostgresRoundedFloats, "postgres efd0"},
+                                                         {Variant::PgBouncer, "pgbouncer"}};
     for (const auto &[variant, variantName] : variants) {
         const bool pg = isPostgres(variant);
         const int count = pg ? int(std::size(kPostgresKinds)) : int(std::size(kSqliteKinds));
@@ -126,8 +131,9 @@ void ConflictTest::writes()
     QFETCH(Variant, variant);
     QFETCH(int, kind);
     const bool pg = isPostgres(variant);
-    if (pg && !TestDatabase::available(TestDatabase::Engine::Postgres))
-        QSKIP("no PostgreSQL test server (make test starts one)");
+    const auto engine = variant == Variant::PgBouncer ? TestDatabase::Engine::PgBouncer : TestDatabase::Engine::Postgres;
+    if (pg && !TestDatabase::available(engine))
+        QSKIP("no PostgreSQL test server or pooler (make test starts them)");
     const Kind &K = pg ? kPostgresKinds[kind] : kSqliteKinds[kind];
 
     std::string setup = std::string("CREATE TABLE t (k ") + K.keyType + " PRIMARY KEY, v " + K.valueType + ", w TEXT);";
@@ -137,7 +143,7 @@ void ConflictTest::writes()
                 setup;
     std::unique_ptr<TestDatabase> db;
     if (pg)
-        db = std::make_unique<TestDatabase>(TestDatabase::Engine::Postgres, setup);
+        db = std::make_unique<TestDatabase>(engine, setup);
     else
         db = std::make_unique<TestDatabase>(setup, variant == Variant::SqliteWal);
     if (variant == Variant::PostgresRoundedFloats)

@@ -506,7 +506,7 @@ void DataTest::failureMidwayKeepsTheRowsBefore()
     TEST_ENGINE();
     TestDatabase db(engine);
     QuerySession s(db);
-    const bool pg = engine == TestDatabase::Engine::Postgres;
+    const bool pg = TestDatabase::isPostgres(engine);
     s.run(pg ? "Select i, 1 / (30000 - i) As q From generate_series(1, 50000) As i"
              : "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 50000) "
                "Select i, Case When i = 30000 Then abs(-9223372036854775807 - 1) Else 0 End As q From c");

@@ -47,7 +47,7 @@ INSERT INTO 測量 VALUES (0.3, 'b', 0.3);
 CREATE VIEW 全部 AS SELECT 訂單編號, 數量 FROM 訂單 UNION ALL SELECT 產品編號, 1 FROM 產品;
 CREATE VIEW 金額 AS SELECT o.訂單編號, o.數量 * p.單價 AS 金額 FROM 訂單 o JOIN 產品 p ON p.產品編號 = o.產品編號;
 )";
-    if (engine == Engine::Postgres)
+    if (TestDatabase::isPostgres(engine))
         return common + R"(
 CREATE TABLE 型別 (編號 INTEGER PRIMARY KEY, 整數 INTEGER, 實數 {real}, 文字 TEXT, 數值 NUMERIC, 日期 DATE);
 INSERT INTO 型別 VALUES (1, 5, 1.5, '字', 3, '2000-01-01');
@@ -140,7 +140,7 @@ void EditTest::whatCanBeChanged_data()
     QTest::addColumn<bool>("insert");
     QTest::addColumn<bool>("remove");
     for (const Engine e : kEngines) {
-        const bool pg = e == Engine::Postgres;
+        const bool pg = TestDatabase::isPostgres(e);
         const auto row = [e](const char *name, const char *sql, const char *editable, bool insert, bool remove) {
             engineRow(e, name) << QString(sql) << QString(editable) << insert << remove;
         };
@@ -295,7 +295,7 @@ void EditTest::typedTextBecomesColumnValue_data()
     QTest::addColumn<QString>("stored"); // typeof:value, or who refuses it
     QTest::addColumn<QString>("shown");
     for (const Engine e : kEngines) {
-        const bool pg = e == Engine::Postgres;
+        const bool pg = TestDatabase::isPostgres(e);
         const auto row = [e](const char *name, int column, const char *typed, const char *stored, const char *shown) {
             engineRow(e, name) << column << QString(typed) << storedOn(e, stored) << QString(shown);
         };
@@ -690,6 +690,7 @@ void EditTest::writeWaitsForTheReadAndKeepsPlace_data()
     engineRow(Engine::Sqlite, "wal") << true;
     engineRow(Engine::Sqlite, "rollback journal") << false;
     engineRow(Engine::Postgres, "read in key order") << true;
+    engineRow(Engine::PgBouncer, "read in key order") << true;
 }
 
 void EditTest::writeWaitsForTheReadAndKeepsPlace()

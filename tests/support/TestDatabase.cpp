@@ -50,6 +50,12 @@ std::string serverConninfo()
     return v ? v : "";
 }
 
+std::string poolerConninfo()
+{
+    const char *v = std::getenv("ORDERQUERY_TEST_PGBOUNCER");
+    return v ? v : "";
+}
+
 void replaceAll(std::string &s, const std::string &from, const std::string &to)
 {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -80,13 +86,14 @@ TestDatabase::TestDatabase(Engine engine, const std::string &script)
         PQclear(server.run("DROP DATABASE IF EXISTS " + pgDatabase_));
         PQclear(server.run("CREATE DATABASE " + pgDatabase_));
     }
-    name_ = QString::fromStdString(serverConninfo() + " dbname=" + pgDatabase_);
+    name_ = QString::fromStdString((engine_ == Engine::PgBouncer ? poolerConninfo() : serverConninfo()) +
+                                   " dbname=" + pgDatabase_);
     exec(dialect(script));
 }
 
 TestDatabase::~TestDatabase()
 {
-    if (engine_ != Engine::Postgres)
+    if (!isPostgres(engine_))
         return;
     try {
         Pg server(serverConninfo());
@@ -98,7 +105,12 @@ TestDatabase::~TestDatabase()
 
 bool TestDatabase::available(Engine engine)
 {
-    return engine == Engine::Sqlite || !serverConninfo().empty();
+    switch (engine) {
+    case Engine::Sqlite: return true;
+    case Engine::Postgres: return !serverConninfo().empty();
+    case Engine::PgBouncer: return !serverConninfo().empty() && !poolerConninfo().empty();
+    }
+    return false;
 }
 
 std::string TestDatabase::dialect(const std::string &script) const
@@ -116,7 +128,7 @@ std::string TestDatabase::dialect(const std::string &script) const
 
 void TestDatabase::exec(const std::string &sql) const
 {
-    if (engine_ == Engine::Postgres) {
+    if (isPostgres(engine_)) {
         Pg db(name_.toStdString());
         PQclear(db.run(sql));
         return;
@@ -132,7 +144,7 @@ void TestDatabase::exec(const std::string &sql) const
 
 QString TestDatabase::scalar(const std::string &sql) const
 {
-    if (engine_ == Engine::Postgres) {
+    if (isPostgres(engine_)) {
         Pg db(name_.toStdString());
         PGresult *r = db.run(sql);
         QString value;
@@ -181,6 +193,7 @@ void addEngineRows()
     QTest::addColumn<TestDatabase::Engine>("engine");
     QTest::newRow("sqlite") << TestDatabase::Engine::Sqlite;
     QTest::newRow("postgres") << TestDatabase::Engine::Postgres;
+    QTest::newRow("pgbouncer") << TestDatabase::Engine::PgBouncer;
 }
 
 QTestData &engineRow(TestDatabase::Engine engine, const char *name)

@@ -8,11 +8,13 @@
 
 // A throwaway database: an SQLite file in its own temporary folder, or a new
 // database on the test PostgreSQL server (ORDERQUERY_TEST_PG, which make test
-// starts). Scripts may write {autokey} for an engine-assigned integer key and
+// starts), reached directly or through pgbouncer in transaction pooling
+// (ORDERQUERY_TEST_PGBOUNCER). Scripts may write {autokey} for an engine-assigned integer key and
 // {real} for a double-precision column; both read the same on either engine.
 class TestDatabase {
 public:
-    enum class Engine { Sqlite, Postgres };
+    enum class Engine { Sqlite, Postgres, PgBouncer };
+    static bool isPostgres(Engine engine) { return engine != Engine::Sqlite; }
 
     // Runs the script on a new database; the default is a small order database.
     explicit TestDatabase(const std::string &script = orderScript(), bool wal = true);
@@ -32,7 +34,10 @@ public:
     static std::string bigTableScript();
     // False when no test server was started for this run.
     static bool available(Engine engine);
-    static const char *engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
+    static const char *engineName(Engine engine)
+    {
+        return engine == Engine::Sqlite ? "sqlite" : engine == Engine::Postgres ? "postgres" : "pgbouncer";
+    }
 
 private:
     std::string dialect(const std::string &script) const;
@@ -57,7 +62,8 @@ private:
 
 class QTestData;
 
-inline constexpr TestDatabase::Engine kEngines[] = {TestDatabase::Engine::Sqlite, TestDatabase::Engine::Postgres};
+inline constexpr TestDatabase::Engine kEngines[] = {TestDatabase::Engine::Sqlite, TestDatabase::Engine::Postgres,
+                                                   TestDatabase::Engine::PgBouncer};
 
 // Adds the engines as rows of a Qt Test data table: a column "engine".
 void addEngineRows();
@@ -68,6 +74,6 @@ void addRowsForEngines(const std::function<void(TestDatabase::Engine, const char
 #define TEST_ENGINE()                                                                  \
     QFETCH(TestDatabase::Engine, engine);                                              \
     if (!TestDatabase::available(engine))                                              \
-        QSKIP("no PostgreSQL test server (make test starts one)")
+        QSKIP("no PostgreSQL test server or pooler (make test starts them)")
 
 Q_DECLARE_METATYPE(TestDatabase::Engine)
