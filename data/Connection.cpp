@@ -97,6 +97,9 @@ void Connection::run(WorkKind kind, const std::function<void()> &job, const std:
 {
     if (work_)
         throw BusyError();
+    // Whether the engine ends the user's transaction with a failure is seen
+    // afterwards; the connection is idle on both sides of the work.
+    const bool userTransaction = backend_->isOpen() && backend_->userTransactionOpen();
     DatabaseWork work(
         kind, [this] { backend_->interrupt(); }, [this] { return backend_->lockedByOthers(); });
     work.setProgress(progress);
@@ -117,6 +120,21 @@ void Connection::run(WorkKind kind, const std::function<void()> &job, const std:
     work.deliverProgress();
     backend_->setWorkControl(nullptr);
     work_ = nullptr;
+    try {
+        settle(work, kind);
+    } catch (const NoRowSetError &) {
+        throw; // it ran: a COMMIT or ROLLBACK of the user's ends the transaction as asked
+    } catch (const DatabaseError &e) {
+        // A connection that went took the transaction along; opening it
+        // again says so.
+        if (userTransaction && backend_->isOpen() && !backend_->userTransactionOpen())
+            throw TransactionEndedError(e.what(), work.isCancelled(), work.control().noRowSet);
+        throw;
+    }
+}
+
+void Connection::settle(DatabaseWork &work, WorkKind kind)
+{
     if (std::exception_ptr failure = work.failure()) {
         if (!work.isCancelled())
             std::rethrow_exception(failure);

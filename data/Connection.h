@@ -39,6 +39,8 @@ public:
 
 private:
     void workerLoop();
+    // Rethrows what the finished work threw, a cancel as CancelledError.
+    static void settle(DatabaseWork &work, WorkKind kind);
 
     std::unique_ptr<Backend> backend_;
     WorkWaiter *waiter_ = nullptr;

@@ -31,6 +31,11 @@ CancelledError::CancelledError(bool noRowSet)
 {
 }
 
+TransactionEndedError::TransactionEndedError(const std::string &cause, bool cancelled, bool noRowSet)
+    : DatabaseError(cause + "﹔" + messages::kUserTransactionEnded), cancelled_(cancelled), noRowSet_(noRowSet)
+{
+}
+
 BusyError::BusyError()
     : DatabaseError(messages::kBusy)
 {

@@ -46,6 +46,19 @@ private:
     bool noRowSet_;
 };
 
+// Work failed or was cancelled, and the engine ended the transaction the
+// user opened with it: nothing of that transaction was kept.
+class TransactionEndedError : public DatabaseError {
+public:
+    TransactionEndedError(const std::string &cause, bool cancelled, bool noRowSet);
+    bool cancelled() const { return cancelled_; }
+    bool noRowSet() const { return noRowSet_; }
+
+private:
+    bool cancelled_;
+    bool noRowSet_;
+};
+
 // Other work is in progress on the connection; this one did not start.
 class BusyError : public DatabaseError {
 public:

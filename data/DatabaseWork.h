@@ -24,6 +24,9 @@ struct WorkControl {
     std::atomic<std::int64_t> rows{0};            // rows read so far
     std::atomic<std::int64_t> lockWaitAtMs{-1};   // last time the engine waited for a lock, on the work's clock
     std::atomic<bool> noRowSet{false};            // the statement changes data and gives no rows
+    // Stopping this work makes the engine undo the whole transaction the
+    // user opened (SQLite, for a write in it): the user is asked first.
+    std::atomic<bool> cancelEndsUserTransaction{false};
     QElapsedTimer clock;                          // started before the worker starts, then only read
     void noteLockWait() { lockWaitAtMs = clock.elapsed(); }
 

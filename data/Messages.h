@@ -62,6 +62,7 @@ std::string cannotWriteFile(const std::string &path, const std::string &reason);
 // Work on the connection.
 inline constexpr char kCancelled[] = "已取消";
 inline constexpr char kCancelledNothingChanged[] = "已取消﹐資料庫沒有任何變更";
+inline constexpr char kUserTransactionEnded[] = "您以 BEGIN 開始的交易已被資料庫復原﹐其中的變更都沒有保存";
 inline constexpr char kBusy[] = "資料庫正在處理另一項工作﹐請稍候";
 
 // Anything else that escapes a handler without a message of its own.

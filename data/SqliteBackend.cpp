@@ -475,6 +475,9 @@ Execution SqliteBackend::execute(const std::string &commandText)
     if (sqlite3_bind_parameter_count(raw) > 0)
         throw DatabaseError(messages::kParametersWithoutValue);
 
+    // The engine undoes the whole transaction when it stops a write in it.
+    if (WorkControl *control = workControl(); control && !sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(raw))
+        control->cancelEndsUserTransaction = true;
     Execution result;
     if (sqlite3_column_count(raw) == 0) {
         if (WorkControl *control = workControl())
@@ -519,6 +522,8 @@ void SqliteBackend::beginTransaction()
 {
     requireOpen();
     savepoint_ = !sqlite3_get_autocommit(db_);
+    if (WorkControl *control = workControl(); control && savepoint_)
+        control->cancelEndsUserTransaction = true;
     run(savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN IMMEDIATE");
 }
 

@@ -84,6 +84,21 @@ OpenTransactionAnswer askAboutOpenTransaction()
     }
 }
 
+bool confirmCancelEndingTransaction(QWidget *waitBox)
+{
+    QMessageBox box(QMessageBox::Warning, applicationTitle(),
+                    QStringLiteral("資料庫停止這項寫入時﹐會復原您以 BEGIN 開始的整個交易﹐"
+                                   "交易中先前的變更也都不會保存。\n仍要取消嗎﹖"),
+                    QMessageBox::Yes | QMessageBox::No, waitBox);
+    box.setObjectName(QStringLiteral("CancelEndsTransactionBox"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("取消整個交易"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("繼續等候"));
+    // Waiting on loses nothing.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString errorBoxText(const QString &raw)
 {
     // An engine's message may hold tabs (PostgreSQL's detail lines), which a

@@ -21,6 +21,10 @@ bool confirmDelete(QWidget *parent);
 enum class OpenTransactionAnswer { Commit, RollBack, Stay };
 OpenTransactionAnswer askAboutOpenTransaction();
 
+// Before 取消 of work whose stop makes the engine undo the whole transaction
+// the user opened; true to stop it all the same. The box is the wait box's.
+bool confirmCancelEndingTransaction(QWidget *waitBox);
+
 // The error box's text: a "." is added unless the message is empty or ends in
 // a character at or below '.' (a blank, '!', ')', ',', '-', '.' and the like).
 // Tabs are shown as spaces.

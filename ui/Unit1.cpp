@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/Query.h"
 #include "sql/TableName.h"
 #include "ui/BitBtn.h"
@@ -156,10 +157,17 @@ void TForm1::Button1Click()
         ADOQuery1->addSql(text);
         ADOQuery1->setFirstScreenRows(std::size_t(DBGrid1->rowsOnScreen()));
         ADOQuery1->open();
+    } catch (const data::TransactionEndedError &e) {
+        // Whatever the statement's fate, the user's transaction went with it.
+        ui::showInformation(e.cancelled() ? QStringLiteral("SQL指令已取消") : QStringLiteral("SQL語法錯誤!"));
+        ui::showInformation(QString::fromUtf8(data::messages::kUserTransactionEnded));
     } catch (const data::CancelledError &e) {
         // The user chose it: a query simply stays closed; a statement that
-        // would have changed data is said to have changed nothing.
-        if (e.noRowSet())
+        // would have changed data is said to have changed nothing, and a
+        // transaction of the user's to go on without it.
+        if (e.noRowSet() && ADOConnection1->backend().userTransactionOpen())
+            ui::showInformation(QStringLiteral("SQL指令已取消﹐這個指令沒有留下任何變更﹔您以 BEGIN 開始的交易仍在進行中"));
+        else if (e.noRowSet())
             ui::showInformation(QStringLiteral("SQL指令已取消﹐資料庫沒有任何變更"));
     } catch (const data::NoRowSetError &e) {
         // The statement has taken effect: say so, so that it is not run twice.

@@ -115,8 +115,16 @@ void WaitBox::refresh()
 
 void WaitBox::reject()
 {
-    if (!work_ || work_->isCancelled())
+    if (!work_ || work_->isCancelled() || asking_)
         return;
+    if (work_->control().cancelEndsUserTransaction) {
+        asking_ = true;
+        const bool stop = confirmCancelEndingTransaction(this);
+        asking_ = false;
+        // The work may have finished meanwhile: nothing is left to stop.
+        if (!stop || !work_ || work_->isDone())
+            return;
+    }
     work_->cancel();
     cancel_->setEnabled(false);
     refresh();
@@ -186,11 +194,21 @@ bool WindowWaiter::eventFilter(QObject *watched, QEvent *event)
 {
     if (!isInput(event->type()))
         return false;
+    // The box's own question stands over it: its parent is the box.
+    const auto ofBox = [this](const QWidget *w) {
+        for (; w; w = w->parentWidget())
+            if (w == box_)
+                return true;
+        return false;
+    };
     bool forBox = false;
-    if (auto *widget = qobject_cast<QWidget *>(watched))
-        forBox = widget->window() == box_;
-    else if (auto *window = qobject_cast<QWindow *>(watched))
-        forBox = window == box_->windowHandle();
+    if (auto *widget = qobject_cast<QWidget *>(watched)) {
+        forBox = ofBox(widget);
+    } else if (auto *window = qobject_cast<QWindow *>(watched)) {
+        for (const QWidget *top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window && ofBox(top))
+                forBox = true;
+    }
     if (forBox)
         return false;
     // Esc stops the work from wherever the focus went; the window system

@@ -26,6 +26,7 @@ protected:
 
 private:
     data::DatabaseWork *work_ = nullptr;
+    bool asking_ = false; // whether to stop work that costs the user's transaction
     QLabel *what_;
     QLabel *elapsed_;
     QPushButton *cancel_;
