@@ -81,8 +81,9 @@ DBGrid::Block DBGrid::wholeResult() const
     return block;
 }
 
-// What the grid shows, exactly: the editor's text of a number, the typed text
-// of a row being edited; NULL as empty.
+// Each value as a text that reads back as itself (a REAL with its point, a
+// blob in hex, a text as stored), the typed text of a row being edited; NULL
+// as empty.
 QList<QStringList> DBGrid::textOf(const Block &block, bool withTitles) const
 {
     QList<QStringList> rows;

@@ -128,6 +128,8 @@ private slots:
     void attachedDatabaseWithQuotesInItsName();
     void typedValueComparedWithStoredValue_data() { addEngineRows(); }
     void typedValueComparedWithStoredValue();
+    void editorTextOfARealIsNoChange_data();
+    void editorTextOfARealIsNoChange();
     void longTextsLocateTheirRow_data();
     void longTextsLocateTheirRow();
 };
@@ -855,6 +857,40 @@ void EditTest::typedValueComparedWithStoredValue()
     QCOMPARE(db.scalar("SELECT count(*) FROM 測量 WHERE 讀數 = CAST(0.3 AS DOUBLE PRECISION)"), QString("2"));
     // The exact value typed again is no change.
     QVERIFY(s.type(1, 2, "0.3"));
+    QVERIFY(!s.editor().isModified());
+    s.editor().cancel();
+}
+
+void EditTest::editorTextOfARealIsNoChange_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<std::string>("value");
+    QTest::addColumn<QString>("text"); // the cell editor's text
+    addRowsForEngines([](Engine e, const char *) {
+        engineRow(e, "whole number") << 1 << std::string("708.0") << "708.0";
+        engineRow(e, "fraction") << 1 << std::string("0.1") << "0.1";
+        engineRow(e, "exponent") << 1 << std::string("1e20") << "1e+20";
+        // Without its point, 708 would be typed back as an INTEGER.
+        if (e == Engine::Sqlite)
+            engineRow(e, "whole number in an untyped column") << 2 << std::string("708.0") << "708.0";
+    });
+}
+
+// Leaving the editor's text of a REAL as it was changes nothing.
+void EditTest::editorTextOfARealIsNoChange()
+{
+    TEST_ENGINE();
+    QFETCH(int, column);
+    QFETCH(std::string, value);
+    QFETCH(QString, text);
+    TestDatabase db(engine, std::string("CREATE TABLE 數 (編號 INTEGER PRIMARY KEY, 實 {real}") +
+                                (engine == Engine::Sqlite ? ", 無" : ", 無 {real}") + ");" +
+                                "INSERT INTO 數 VALUES (1, " + value + ", " + value + ");");
+    QuerySession s(db);
+    s.run("Select * From 數");
+    QCOMPARE(s.source.index(0, column).data(Qt::EditRole).toString(), text);
+    QVERIFY(s.type(0, column, text));
     QVERIFY(!s.editor().isModified());
     s.editor().cancel();
 }

@@ -5,6 +5,7 @@
 #include "data/DataSource.h"
 #include "data/Messages.h"
 #include "data/RowEditor.h"
+#include "tests/support/CsvReader.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
@@ -125,6 +126,8 @@ private slots:
     void contextMenuOffersItsEntries();
     void exportWritesTheWholeResult();
     void exportFailureLeavesNoFile();
+    void copyAndExportKeepEveryValue_data() { addEngineRows(); }
+    void copyAndExportKeepEveryValue();
     void titleClicksSort_data() { addEngineRows(); }
     void titleClicksSort();
     void sortComparesByType();
@@ -282,6 +285,39 @@ void GridToolsTest::exportFailureLeavesNoFile()
     QVERIFY2(failure.startsWith(text("無法寫入檔案 ") + path), qPrintable(failure));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// Copies and exports write each value so that it reads back as itself: a
+// blob's bytes in hex, a text's leading U+FEFF, a REAL with its point. The
+// grid itself shows a blob as (BLOB) and a whole REAL without its point.
+void GridToolsTest::copyAndExportKeepEveryValue()
+{
+    TEST_ENGINE();
+    const bool pg = engine == Engine::Postgres;
+    TestDatabase db(engine, std::string("CREATE TABLE 值表 (編號 INTEGER PRIMARY KEY, 資料 ") + (pg ? "bytea" : "BLOB") +
+                                ", 文 TEXT, 實 {real});" + "INSERT INTO 值表 VALUES (1, " +
+                                (pg ? "'\\x00ff41'::bytea" : "x'00ff41'") + ", '\xEF\xBB\xBF開頭', 708.0);");
+    Window w(db);
+    ModalWatcher boxes;
+    w.run("Select * From 值表");
+    const QString bom(QChar(0xFEFF));
+    QCOMPARE(w.column(1), QStringList{"(BLOB)"});
+    QCOMPARE(w.column(2), QStringList{bom + "開頭"});
+    QCOMPARE(w.column(3), QStringList{"708"});
+
+    const QStringList values{"1", "\\x00ff41", bom + "開頭", "708.0"};
+    w.click(0, 1); // not the current cell: a click there would open its editor
+    w.key(Qt::Key_A, Qt::ControlModifier);
+    w.key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text().split('\t'), values);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("值.csv");
+    QCOMPARE(w.grid()->exportCsv(path), QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(readCsv(file.readAll()), (QList<QStringList>{{"編號", "資料", "文", "實"}, values}));
+    QVERIFY(boxes.seen.isEmpty());
 }
 
 void GridToolsTest::titleClicksSort()
