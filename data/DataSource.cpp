@@ -261,7 +261,7 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const Result *result = query_->result();
-    if (index.isValid() && result && result->editor().canEdit(index.column()) && !result->editor().isGone(index.row()))
+    if (index.isValid() && result && index.row() < shownRows_ && result->editor().takesTyping(index.row(), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
