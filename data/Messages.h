@@ -59,6 +59,7 @@ std::string cannotReadFile(const std::string &path);
 
 // Taking rows out of the grid.
 std::string cannotWriteFile(const std::string &path, const std::string &reason);
+std::string replaceFileQuestion(const std::string &path);
 
 // Work on the connection.
 inline constexpr char kCancelled[] = "已取消";

@@ -7,6 +7,7 @@
 #include "data/RowEditor.h"
 #include "data/TableText.h"
 #include "ui/GridModel.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -129,14 +130,30 @@ QString DBGrid::exportCsv(const QString &path)
     return {};
 }
 
+// A name typed without a suffix gets ".csv" once the dialog has checked the
+// name as typed, so a dialog's own question about replacing a file may miss
+// the file written. The question is ours, about that file; "no" goes back to
+// the dialog.
 void DBGrid::exportCsvAsked()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("匯出 CSV"), QStringLiteral("查詢結果.csv"),
-                                                QStringLiteral("CSV 檔案 (*.csv)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
+    QFileDialog dialog(this, QStringLiteral("匯出 CSV"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("CSV 檔案 (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(QStringLiteral("查詢結果.csv"));
+    QString path;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        path = dialog.selectedFiles().constFirst();
+        if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QStringLiteral(".csv");
+        if (!QFileInfo::exists(path) || ui::confirmReplaceFile(this, path))
+            break;
+        dialog.selectFile(path);
+    }
     const QString failure = exportCsv(path);
     if (!failure.isEmpty())
         report(failure);

@@ -19,6 +19,8 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -107,6 +109,41 @@ int Window::sourceRow(int row) const
     return static_cast<const GridModel *>(grid()->model())->sourceRow(row);
 }
 
+// Answers the save dialogs as they come up, in turn: a name typed into the
+// dialog and Enter, or an empty name for Cancel.
+class FileDialogAnswers : public QObject {
+public:
+    explicit FileDialogAnswers(QStringList names)
+        : names_(std::move(names))
+    {
+        connect(&timer_, &QTimer::timeout, this, &FileDialogAnswers::poll);
+        timer_.start(10);
+    }
+    int shown = 0;
+
+private:
+    void poll()
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        ++shown;
+        const QString name = names_.isEmpty() ? QString() : names_.takeFirst();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name.isEmpty() || !edit) {
+            dialog->reject();
+            return;
+        }
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) // it took no file
+            dialog->reject();
+    }
+
+    QStringList names_;
+    QTimer timer_;
+};
+
 std::string bigTable(int rows)
 {
     return "CREATE TABLE 大表 (編號 {autokey}, 名稱 TEXT, 值 INTEGER);"
@@ -126,6 +163,8 @@ private slots:
     void contextMenuOffersItsEntries();
     void exportWritesTheWholeResult();
     void exportFailureLeavesNoFile();
+    void exportAsksBeforeReplacingAFile_data();
+    void exportAsksBeforeReplacingAFile();
     void copyAndExportKeepEveryValue_data() { addEngineRows(); }
     void copyAndExportKeepEveryValue();
     void titleClicksSort_data() { addEngineRows(); }
@@ -285,6 +324,68 @@ void GridToolsTest::exportFailureLeavesNoFile()
     QVERIFY2(failure.startsWith(text("無法寫入檔案 ") + path), qPrintable(failure));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void GridToolsTest::exportAsksBeforeReplacingAFile_data()
+{
+    QTest::addColumn<QStringList>("typed"); // into the dialog, each time it comes up
+    QTest::addColumn<int>("answer");        // to the question, if it comes
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QStringList>("written"); // the files the export wrote
+    const int keep = int(QMessageBox::No), replace = int(QMessageBox::Yes);
+    // The dialog adds ".csv" to report, which names the file there.
+    QTest::newRow("no suffix typed, kept") << QStringList{"report"} << keep << 1 << QStringList();
+    QTest::newRow("no suffix typed, replaced") << QStringList{"report"} << replace << 1 << QStringList{"report.csv"};
+    QTest::newRow("suffix typed, kept") << QStringList{"report.csv"} << keep << 1 << QStringList();
+    QTest::newRow("kept, then another name") << QStringList{"report", "other"} << keep << 1
+                                             << QStringList{"other.csv"};
+    QTest::newRow("new name") << QStringList{"new"} << replace << 0 << QStringList{"new.csv"};
+}
+
+void GridToolsTest::exportAsksBeforeReplacingAFile()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(QStringList, written);
+    TestDatabase db;
+    Window w(db);
+    w.run(kOrders);
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("report.csv");
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me\r\n");
+    }
+    QStringList paths;
+    for (const QString &name : typed)
+        paths << dir.filePath(name);
+    ModalWatcher boxes;
+    boxes.answerWith(QMessageBox::StandardButton(answer));
+    FileDialogAnswers dialogs(paths);
+    w.menuAction(text("匯出 CSV…"))->trigger();
+
+    QCOMPARE(boxes.texts(), QStringList(questions, QString::fromStdString(
+                                                       data::messages::replaceFileQuestion(existing.toStdString()))));
+    if (!boxes.seen.isEmpty())
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+    // Kept: back in the dialog, for another name or Cancel.
+    QCOMPARE(dialogs.shown, answer == int(QMessageBox::No) && questions ? 2 : 1);
+    for (const QString &name : written) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(readCsv(file.readAll()).size() == 4); // the titles and three orders
+    }
+    if (!written.contains("report.csv")) {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me\r\n"));
+    }
+    QStringList files = QStringList{"report.csv"} + written;
+    files.removeDuplicates();
+    files.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
 }
 
 // Copies and exports write each value so that it reads back as itself: a
