@@ -60,6 +60,11 @@ std::string cannotReadFile(const std::string &path);
 // Taking rows out of the grid.
 std::string cannotWriteFile(const std::string &path, const std::string &reason);
 std::string replaceFileQuestion(const std::string &path);
+// Why a file was not written, where the system's words say nothing.
+inline constexpr char kDiskFull[] = "磁碟已滿";
+inline constexpr char kFileNotCreated[] = "無法建立檔案";
+inline constexpr char kFileNotReplaced[] = "無法以寫好的檔案取代原有的檔案";
+inline constexpr char kFileNotWrittenWhole[] = "檔案沒有完整寫入";
 
 // Work on the connection.
 inline constexpr char kCancelled[] = "已取消";

@@ -3,8 +3,8 @@
 #include "ui/DBGrid.h"
 
 #include "data/DataSource.h"
-#include "data/Messages.h"
 #include "data/RowEditor.h"
+#include "data/SaveFile.h"
 #include "data/TableText.h"
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -119,15 +118,7 @@ void DBGrid::copySelection(bool withTitles)
 QString DBGrid::exportCsv(const QString &path)
 {
     readWholeResult();
-    const QByteArray bytes = data::tabletext::csvFileBytes(textOf(wholeResult(), true));
-    // Written beside and renamed over: a failure leaves no half file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return QString::fromStdString(data::messages::cannotWriteFile(path.toStdString(), reason.toStdString()));
-    }
-    return {};
+    return data::saveFile(path, data::tabletext::csvFileBytes(textOf(wholeResult(), true)));
 }
 
 // A name typed without a suffix gets ".csv" once the dialog has checked the
