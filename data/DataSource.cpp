@@ -4,8 +4,7 @@
 #include "data/Query.h"
 #include "data/RowEditor.h"
 #include "data/DatabaseError.h"
-
-#include <QLocale>
+#include "data/ValueText.h"
 
 namespace data {
 
@@ -21,7 +20,7 @@ QString displayText(const CellView &cell)
     case ValueType::Null: return {};
     case ValueType::Integer: return QString::number(cell.integer);
     case ValueType::Real: return QString::number(cell.real, 'g', 15);
-    case ValueType::Text: return QString::fromUtf8(cell.bytes.data(), qsizetype(cell.bytes.size()));
+    case ValueType::Text: return textFromUtf8(cell.bytes);
     case ValueType::Blob: return QStringLiteral("(BLOB)");
     }
     return {};
@@ -112,10 +111,9 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         if (const QString *typed = result->editor().typedText(index.row(), index.column()))
             return *typed;
-        // The editor starts from the exact value, not its rounded display.
-        if (role == Qt::EditRole && cell.type == ValueType::Real)
-            return QString::number(cell.real, 'g', QLocale::FloatingPointShortest);
-        return displayText(cell);
+        // The editor, copies and exports take the exact value, not its
+        // rounded display nor "(BLOB)".
+        return role == Qt::EditRole ? exactText(cell) : displayText(cell);
     case IsNullRole:
         if (const QString *typed = result->editor().typedText(index.row(), index.column()))
             return result->editor().isTypedNull(index.row(), index.column()) && typed->isEmpty();
@@ -263,7 +261,7 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const Result *result = query_->result();
-    if (index.isValid() && result && result->editor().canEdit(index.column()) && !result->editor().isGone(index.row()))
+    if (index.isValid() && result && index.row() < shownRows_ && result->editor().takesTyping(index.row(), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -26,6 +26,8 @@ public:
     // True for a cell that holds NULL (as stored, or as set by the user):
     // its display text is empty, so the grid draws it apart.
     static constexpr int IsNullRole = Qt::UserRole + 1;
+    // Qt::EditRole gives the value as a text that reads back as itself
+    // (data::exactText), Qt::DisplayRole as the grid shows it.
 
     explicit DataSource(Query *query, QObject *parent = nullptr);
 

@@ -72,4 +72,9 @@ std::string cannotWriteFile(const std::string &path, const std::string &reason)
     return "無法寫入檔案 " + path + "﹕" + reason;
 }
 
+std::string replaceFileQuestion(const std::string &path)
+{
+    return "檔案 " + path + " 已經存在﹐要取代它嗎﹖";
+}
+
 } // namespace data::messages

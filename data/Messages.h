@@ -42,6 +42,10 @@ inline constexpr char kColumnAmbiguous[] = "這個查詢讀取同一個資料表
 inline constexpr char kColumnRepeated[] = "同一個資料表欄位在結果中出現不只一次﹐所以不能修改";
 std::string columnWithoutKey(const std::string &table);
 inline constexpr char kColumnTableWithoutKey[] = "這個欄位的資料表沒有主鍵﹐無法找出要修改的那一筆資料﹐所以不能修改";
+// Why one cell's value cannot be typed over.
+inline constexpr char kValueIsBlob[] = "這個欄位的值是二進位資料 (BLOB)﹐不能在表格中直接修改";
+inline constexpr char kValueNotExactText[] =
+    "這個欄位的值含有不是 UTF-8 的位元組﹐表格無法照原樣顯示﹐所以不能在表格中直接修改";
 
 // The connection and the statement.
 inline constexpr char kNotConnected[] = "資料庫尚未連線";
@@ -58,6 +62,12 @@ std::string cannotReadFile(const std::string &path);
 
 // Taking rows out of the grid.
 std::string cannotWriteFile(const std::string &path, const std::string &reason);
+std::string replaceFileQuestion(const std::string &path);
+// Why a file was not written, where the system's words say nothing.
+inline constexpr char kDiskFull[] = "磁碟已滿";
+inline constexpr char kFileNotCreated[] = "無法建立檔案";
+inline constexpr char kFileNotReplaced[] = "無法以寫好的檔案取代原有的檔案";
+inline constexpr char kFileNotWrittenWhole[] = "檔案沒有完整寫入";
 
 // Work on the connection.
 inline constexpr char kCancelled[] = "已取消";

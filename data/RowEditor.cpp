@@ -6,6 +6,7 @@
 #include "data/Result.h"
 #include "data/RowWriter.h"
 #include "data/ValueConversion.h"
+#include "data/ValueText.h"
 
 #include <stdexcept>
 
@@ -65,6 +66,29 @@ QString RowEditor::readOnlyReason(int row, int column) const
     return QString::fromStdString(result_.writability().readOnlyReason(column));
 }
 
+bool RowEditor::valueTakesTyping(int row, int column) const
+{
+    if (typedText(row, column))
+        return true; // typed, or set to NULL: the value as read goes anyway
+    return textHoldsExactly(result_.rows().cell(std::size_t(row), std::size_t(column)));
+}
+
+bool RowEditor::takesTyping(int row, int column) const
+{
+    return row >= 0 && row < rowCount() && column >= 0 && column < result_.fieldCount() && canEdit(column) &&
+           !isGone(row) && valueTakesTyping(row, column);
+}
+
+QString RowEditor::typingRefusal(int row, int column) const
+{
+    QString why = readOnlyReason(row, column);
+    if (!why.isEmpty() || row < 0 || row >= rowCount() || column < 0 || column >= result_.fieldCount() ||
+        valueTakesTyping(row, column))
+        return why;
+    const bool blob = result_.rows().cell(std::size_t(row), std::size_t(column)).type == ValueType::Blob;
+    return QString::fromUtf8(blob ? messages::kValueIsBlob : messages::kValueNotExactText);
+}
+
 bool RowEditor::takesNull(int column) const
 {
     return canEdit(column) && !result_.columns()[std::size_t(column)].notNull;
@@ -93,7 +117,7 @@ bool RowEditor::beginEdit(int row)
 
 bool RowEditor::setText(int row, int column, const QString &text)
 {
-    if (!learnedWritability() || column < 0 || column >= result_.fieldCount() || !canEdit(column) || !beginEdit(row))
+    if (!learnedWritability() || !takesTyping(row, column) || !beginEdit(row))
         return false;
     const CellView cell = result_.rows().cell(std::size_t(row), std::size_t(column));
     typedNull_.erase(column);

@@ -56,6 +56,12 @@ public:
     bool canEdit(int column) const;
     // Why a cell takes no changes, for the user; empty when it takes them.
     QString readOnlyReason(int row, int column) const;
+    // Whether typing may change the cell: its column takes changes and the
+    // cell editor can hold its value exactly (not a blob, not a text that is
+    // not UTF-8). A NULL, a new row's cell and what was typed take typing.
+    bool takesTyping(int row, int column) const;
+    // Why typing cannot change the cell: the above, or its value.
+    QString typingRefusal(int row, int column) const;
     bool takesNull(int column) const;
     bool canInsert() const;
     bool canDelete() const;
@@ -68,8 +74,8 @@ public:
     // result can be changed.
     bool beginEdit(int row);
     // The typed text goes into the row buffer; a first change starts editing
-    // the row. False for a read-only column, or while another row is being
-    // edited (that one is posted first). A text that makes the value stored
+    // the row. False for a cell that takes no typing, or while another row is
+    // being edited (that one is posted first). A text that makes the value stored
     // is no change; any other value is, also one that displays the same.
     bool setText(int row, int column, const QString &text);
     // The cell to NULL, as a change of the row like setText. False where the
@@ -114,6 +120,8 @@ private:
     void finishEditing();
     void removeRow(int row);
     bool makesStoredValue(const QString &text, int column, const CellView &stored) const;
+    // The cell's value holds no more than a line of text can: typing over it loses nothing.
+    bool valueTakesTyping(int row, int column) const;
     void rereadRow(int row, const std::vector<Value> &original);
 
     Result &result_;

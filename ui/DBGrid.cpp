@@ -672,7 +672,9 @@ void DBGrid::explainReadOnly(const QModelIndex &cell, bool forNull)
     const int column = model_->sourceColumn(cell.column());
     if (!e || column < 0 || !hasRows())
         return;
-    QString why = e->readOnlyReason(model_->sourceRow(cell.row()), column);
+    const int row = model_->sourceRow(cell.row());
+    // A NULL takes the place of any value: only the row and the column count.
+    QString why = forNull ? e->readOnlyReason(row, column) : e->typingRefusal(row, column);
     if (why.isEmpty() && forNull && !e->takesNull(column))
         why = QString::fromStdString(
             data::messages::fieldTakesNoNull(model_->headerData(cell.column(), Qt::Horizontal).toString().toStdString()));
@@ -747,6 +749,10 @@ bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     if (index.isValid() && state() != EditingState && (trigger == AllEditTriggers || (editTriggers() & trigger)))
         learnWhatTakesChanges();
+    // F2 on a cell that takes no changes says why, as typing and Enter do.
+    if (trigger == EditKeyPressed && index.isValid() && state() != EditingState &&
+        !index.flags().testFlag(Qt::ItemIsEditable))
+        explainReadOnly(index);
     return QTableView::edit(index, trigger, event);
 }
 

@@ -3,10 +3,11 @@
 #include "ui/DBGrid.h"
 
 #include "data/DataSource.h"
-#include "data/Messages.h"
 #include "data/RowEditor.h"
+#include "data/SaveFile.h"
 #include "data/TableText.h"
 #include "ui/GridModel.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -81,8 +81,9 @@ DBGrid::Block DBGrid::wholeResult() const
     return block;
 }
 
-// What the grid shows, exactly: the editor's text of a number, the typed text
-// of a row being edited; NULL as empty.
+// Each value as a text that reads back as itself (a REAL with its point, a
+// blob in hex, a text as stored), the typed text of a row being edited; NULL
+// as empty.
 QList<QStringList> DBGrid::textOf(const Block &block, bool withTitles) const
 {
     QList<QStringList> rows;
@@ -117,25 +118,33 @@ void DBGrid::copySelection(bool withTitles)
 QString DBGrid::exportCsv(const QString &path)
 {
     readWholeResult();
-    const QByteArray bytes = data::tabletext::csvFileBytes(textOf(wholeResult(), true));
-    // Written beside and renamed over: a failure leaves no half file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return QString::fromStdString(data::messages::cannotWriteFile(path.toStdString(), reason.toStdString()));
-    }
-    return {};
+    return data::saveFile(path, data::tabletext::csvFileBytes(textOf(wholeResult(), true)));
 }
 
+// A name typed without a suffix gets ".csv" once the dialog has checked the
+// name as typed, so a dialog's own question about replacing a file may miss
+// the file written. The question is ours, about that file; "no" goes back to
+// the dialog.
 void DBGrid::exportCsvAsked()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("匯出 CSV"), QStringLiteral("查詢結果.csv"),
-                                                QStringLiteral("CSV 檔案 (*.csv)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
+    QFileDialog dialog(this, QStringLiteral("匯出 CSV"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("CSV 檔案 (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(QStringLiteral("查詢結果.csv"));
+    QString path;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        path = dialog.selectedFiles().constFirst();
+        if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QStringLiteral(".csv");
+        if (!QFileInfo::exists(path) || ui::confirmReplaceFile(this, path))
+            break;
+        dialog.selectFile(path);
+    }
     const QString failure = exportCsv(path);
     if (!failure.isEmpty())
         report(failure);

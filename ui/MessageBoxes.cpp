@@ -1,5 +1,7 @@
 #include "ui/MessageBoxes.h"
 
+#include "data/Messages.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,6 +66,18 @@ bool confirmDelete(QWidget *parent)
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
+}
+
+bool confirmReplaceFile(QWidget *parent, const QString &path)
+{
+    QMessageBox box(QMessageBox::Warning, applicationTitle(),
+                    QString::fromStdString(data::messages::replaceFileQuestion(path.toStdString())),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("ReplaceFileBox"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("取代"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("返回"));
+    // Going back loses nothing, so it is what Enter and Esc do.
+    return runModal(box, QMessageBox::No) == QMessageBox::Yes;
 }
 
 OpenTransactionAnswer askAboutOpenTransaction()

@@ -17,6 +17,9 @@ void showError(const QString &message);
 // The grid's question before it deletes a row; true for OK.
 bool confirmDelete(QWidget *parent);
 
+// Before an export writes over a file that is there; true to replace it.
+bool confirmReplaceFile(QWidget *parent, const QString &path);
+
 // What to do with a transaction the user opened, asked as the window closes.
 enum class OpenTransactionAnswer { Commit, RollBack, Stay };
 OpenTransactionAnswer askAboutOpenTransaction();

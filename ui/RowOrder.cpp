@@ -1,6 +1,7 @@
 #include "ui/RowOrder.h"
 
 #include "data/RowStore.h"
+#include "data/ValueText.h"
 
 #include <QCollator>
 
@@ -53,7 +54,7 @@ std::vector<int> sortedRows(const data::RowStore &rows, int column, Qt::SortOrde
         case data::ValueType::Text:
             k.kind = 2;
             k.text = int(texts.size());
-            texts.push_back(collator.sortKey(QString::fromUtf8(cell.bytes.data(), qsizetype(cell.bytes.size()))));
+            texts.push_back(collator.sortKey(data::textFromUtf8(cell.bytes)));
             break;
         case data::ValueType::Blob:
             k.kind = 3;

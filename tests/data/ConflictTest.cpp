@@ -24,7 +24,7 @@ struct Kind {
     const char *k1; // "equal" to k0 under the key's own equality, or null
     const char *v0;
     const char *v1; // another writer's value, "equal" to v0 where the kind is about that
-    const char *typed; // what the user types into v
+    const char *typed; // what the user types into v; null: sets it to NULL, as for a value that takes no typing
     const char *typedStored; // the literal the typed text is stored as
 };
 
@@ -38,7 +38,7 @@ const Kind kSqliteKinds[] = {
     {"empty against null", "INTEGER", "TEXT", "1", nullptr, "''", "NULL", "x", "'x'"},
     {"integer beyond 2^53", "INTEGER", "INTEGER", "1", nullptr, "9007199254740993", "9007199254740992",
      "9007199254740995", "9007199254740995"},
-    {"blob", "INTEGER", "BLOB", "1", nullptr, "x'00'", "x'0000'", "7", "7"},
+    {"blob", "INTEGER", "BLOB", "1", nullptr, "x'00'", "x'0000'", nullptr, "NULL"},
     {"date as text", "INTEGER", "DATE", "1", nullptr, "'2024-01-02'", "'2024-01-02 00:00'", "2024-02-03",
      "'2024-02-03'"},
     {"nocase key", "TEXT COLLATE NOCASE", "TEXT", "'abc'", "'ABC'", "'p'", "'q'", "x", "'x'"},
@@ -63,7 +63,7 @@ const Kind kPostgresKinds[] = {
     {"empty json against null", "integer", "jsonb", "1", nullptr, "'\"\"'", "NULL", "[2]", "'[2]'"},
     {"bigint beyond 2^53", "integer", "bigint", "1", nullptr, "9007199254740993", "9007199254740992",
      "9007199254740995", "9007199254740995"},
-    {"bytea", "integer", "bytea", "1", nullptr, "'\\x00'", "'\\x0000'", "x", "'x'"},
+    {"bytea", "integer", "bytea", "1", nullptr, "'\\x00'", "'\\x0000'", nullptr, "NULL"},
     {"date", "integer", "date", "1", nullptr, "'2024-01-02'", "'2024-01-03'", "2024-02-03", "'2024-02-03'"},
     {"citext key", "citext", "text", "'abc'", "'ABC'", "'p'", "'q'", "x", "'x'"},
     {"interval key", "interval", "text", "'1 day'", "'24 hours'", "'p'", "'q'", "x", "'x'"},
@@ -187,8 +187,12 @@ void ConflictTest::writes()
         s.run("Select * From t");
         QCOMPARE(s.source.rowCount(), 1);
         const bool deleting = c.scenario == Scenario::UserDeletes || c.scenario == Scenario::UserDeletesUnchanged;
-        if (!deleting)
+        if (!deleting && K.typed) {
             QVERIFY2(s.type(0, 1, K.typed), c.name);
+        } else if (!deleting) {
+            QVERIFY2(!s.type(0, 1, "x"), c.name);
+            QVERIFY2(s.editor().setNull(0, 1), c.name);
+        }
         if (!c.other.empty())
             db->exec(c.other);
         bool conflict = false;

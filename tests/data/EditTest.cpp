@@ -128,6 +128,10 @@ private slots:
     void attachedDatabaseWithQuotesInItsName();
     void typedValueComparedWithStoredValue_data() { addEngineRows(); }
     void typedValueComparedWithStoredValue();
+    void editorTextOfARealIsNoChange_data();
+    void editorTextOfARealIsNoChange();
+    void valueTheEditorCannotHoldTakesNoText_data();
+    void valueTheEditorCannotHoldTakesNoText();
     void longTextsLocateTheirRow_data();
     void longTextsLocateTheirRow();
 };
@@ -858,6 +862,86 @@ void EditTest::typedValueComparedWithStoredValue()
     QVERIFY(s.type(1, 2, "0.3"));
     QVERIFY(!s.editor().isModified());
     s.editor().cancel();
+}
+
+void EditTest::editorTextOfARealIsNoChange_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<std::string>("value");
+    QTest::addColumn<QString>("text"); // the cell editor's text
+    addRowsForEngines([](Engine e, const char *) {
+        engineRow(e, "whole number") << 1 << std::string("708.0") << "708.0";
+        engineRow(e, "fraction") << 1 << std::string("0.1") << "0.1";
+        engineRow(e, "exponent") << 1 << std::string("1e20") << "1e+20";
+        // Without its point, 708 would be typed back as an INTEGER.
+        if (e == Engine::Sqlite)
+            engineRow(e, "whole number in an untyped column") << 2 << std::string("708.0") << "708.0";
+    });
+}
+
+// Leaving the editor's text of a REAL as it was changes nothing.
+void EditTest::editorTextOfARealIsNoChange()
+{
+    TEST_ENGINE();
+    QFETCH(int, column);
+    QFETCH(std::string, value);
+    QFETCH(QString, text);
+    TestDatabase db(engine, std::string("CREATE TABLE 數 (編號 INTEGER PRIMARY KEY, 實 {real}") +
+                                (engine == Engine::Sqlite ? ", 無" : ", 無 {real}") + ");" +
+                                "INSERT INTO 數 VALUES (1, " + value + ", " + value + ");");
+    QuerySession s(db);
+    s.run("Select * From 數");
+    QCOMPARE(s.source.index(0, column).data(Qt::EditRole).toString(), text);
+    QVERIFY(s.type(0, column, text));
+    QVERIFY(!s.editor().isModified());
+    s.editor().cancel();
+}
+
+void EditTest::valueTheEditorCannotHoldTakesNoText_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<std::string>("value");
+    QTest::addColumn<QString>("reason");
+    addRowsForEngines([](Engine e, const char *) {
+        const bool pg = e == Engine::Postgres;
+        engineRow(e, "BLOB") << 1 << std::string(pg ? "'\\x00ff'::bytea" : "x'00ff'")
+                             << QString::fromUtf8(messages::kValueIsBlob);
+        if (!pg)
+            engineRow(e, "text not UTF-8") << 2 << std::string("CAST(x'61ff' AS TEXT)")
+                                           << QString::fromUtf8(messages::kValueNotExactText);
+    });
+}
+
+// The editor refuses a text for it, whoever asks; NULL still takes its place.
+void EditTest::valueTheEditorCannotHoldTakesNoText()
+{
+    TEST_ENGINE();
+    QFETCH(int, column);
+    QFETCH(std::string, value);
+    QFETCH(QString, reason);
+    const bool pg = engine == Engine::Postgres;
+    TestDatabase db(engine, std::string("CREATE TABLE 值表 (編號 INTEGER PRIMARY KEY, 資料 ") + (pg ? "bytea" : "BLOB") +
+                                ", 文 TEXT);" + "INSERT INTO 值表 VALUES (1, " + (column == 1 ? value : "NULL") + ", " +
+                                (column == 2 ? value : "NULL") + "), (2, NULL, NULL);");
+    QuerySession s(db);
+    s.run("Select * From 值表 Order By 編號");
+    const int other = column == 1 ? 2 : 1;
+    QVERIFY(!s.source.flags(s.source.index(0, column)).testFlag(Qt::ItemIsEditable));
+    QVERIFY(s.source.flags(s.source.index(0, other)).testFlag(Qt::ItemIsEditable));
+    QVERIFY(s.source.flags(s.source.index(1, column)).testFlag(Qt::ItemIsEditable)); // NULL: nothing to lose
+    QCOMPARE(s.editor().typingRefusal(0, column), reason);
+    QCOMPARE(s.editor().readOnlyReason(0, column), QString());
+    QVERIFY(!s.type(0, column, s.source.index(0, column).data(Qt::EditRole).toString()));
+    QVERIFY(!s.type(0, column, "x"));
+    QVERIFY(!s.editor().isEditing());
+
+    QVERIFY(s.editor().setNull(0, column));
+    QVERIFY(s.source.flags(s.source.index(0, column)).testFlag(Qt::ItemIsEditable));
+    s.editor().post();
+    const std::string field = column == 1 ? "資料" : "文";
+    QCOMPARE(db.scalar("SELECT count(*) FROM 值表 WHERE 編號 = 1 AND " + field + " IS NULL"), QString("1"));
 }
 
 void EditTest::longTextsLocateTheirRow_data()

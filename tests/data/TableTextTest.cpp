@@ -1,10 +1,32 @@
 // Cells as other programs read them: tab-separated and HTML for the
 // clipboard, CSV for a file.
+#include "data/RowStore.h"
 #include "data/TableText.h"
+#include "data/ValueText.h"
+#include "tests/support/CsvReader.h"
 
 #include <QTest>
 
+#include <bit>
+#include <charconv>
+
 using data::tabletext::Rows;
+using data::CellView;
+using data::ValueType;
+
+namespace {
+
+CellView cellOf(ValueType type, double real, const char *bytes = "", std::size_t size = 0)
+{
+    CellView cell;
+    cell.type = type;
+    cell.real = real;
+    cell.integer = std::int64_t(real);
+    cell.bytes = std::string_view(bytes, size ? size : std::strlen(bytes));
+    return cell;
+}
+
+} // namespace
 
 class TableTextTest : public QObject {
     Q_OBJECT
@@ -13,6 +35,10 @@ private slots:
     void quoting();
     void csvFileStartsWithAByteOrderMark();
     void htmlEscapesAndMarksTitles();
+    void valuesReadBackFromTheCsv_data();
+    void valuesReadBackFromTheCsv();
+    void textHoldsExactlyWhenItComesBackWhole_data();
+    void textHoldsExactlyWhenItComesBackWhole();
 };
 
 void TableTextTest::quoting_data()
@@ -54,6 +80,89 @@ void TableTextTest::htmlEscapesAndMarksTitles()
     QVERIFY(html.contains("<table><tr><th>名稱</th><th>a&lt;b</th></tr><tr><td>x &amp; y</td><td>上<br>下</td></tr></table>"));
     QVERIFY(html.contains("charset=\"utf-8\""));
     QVERIFY(!data::tabletext::htmlTable({{"a"}}, false).contains("<th>"));
+}
+
+void TableTextTest::valuesReadBackFromTheCsv_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("real");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const auto real = [](const char *name, double value, const char *text) {
+        QTest::newRow(name) << int(ValueType::Real) << value << QByteArray() << QString(text);
+    };
+    real("REAL, whole", 708.0, "708.0");
+    real("REAL, fraction", 0.1, "0.1");
+    real("REAL, shortest of 0.1 + 0.2", 0.1 + 0.2, "0.30000000000000004");
+    real("REAL, twelve digits", 123456789012.0, "123456789012.0");
+    real("REAL, large", 1e20, "1e+20");
+    real("REAL, small", 1e-7, "1e-07");
+    real("REAL, negative zero", -0.0, "-0.0");
+    QTest::newRow("INTEGER") << int(ValueType::Integer) << 708.0 << QByteArray() << "708";
+    QTest::newRow("BLOB") << int(ValueType::Blob) << 0.0 << QByteArray("\x00\xff\x10" "A,", 5) << "\\x00ff10412c";
+    QTest::newRow("empty BLOB") << int(ValueType::Blob) << 0.0 << QByteArray("") << "\\x";
+    // First in the file, after the file's own byte-order mark.
+    QTest::newRow("text with a leading U+FEFF") << int(ValueType::Text) << 0.0 << QByteArray("\xEF\xBB\xBF開頭")
+                                                << QString(QChar(0xFEFF)) + "開頭";
+}
+
+// A value copied or exported reads back as the same value: a REAL as a REAL,
+// bit for bit; a blob's bytes from its hex; a text's bytes.
+void TableTextTest::valuesReadBackFromTheCsv()
+{
+    QFETCH(int, type);
+    QFETCH(double, real);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const CellView cell = cellOf(ValueType(type), real, bytes.constData(), std::size_t(bytes.size()));
+    const Rows read = readCsv(data::tabletext::csvFileBytes({{data::exactText(cell), "尾"}}));
+    QCOMPARE(read, Rows({{text, "尾"}}));
+    const QByteArray back = read[0][0].toUtf8();
+    switch (ValueType(type)) {
+    case ValueType::Real: {
+        double parsed = 0;
+        const auto [end, ec] = std::from_chars(back.constData(), back.constData() + back.size(), parsed);
+        QCOMPARE(ec, std::errc());
+        QCOMPARE(end, back.constData() + back.size());
+        QCOMPARE(std::bit_cast<std::uint64_t>(parsed), std::bit_cast<std::uint64_t>(real));
+        QVERIFY(back.contains('.') || back.contains('e')); // a REAL to SQLite and PostgreSQL
+        break;
+    }
+    case ValueType::Blob:
+        QVERIFY(back.startsWith("\\x"));
+        QCOMPARE(QByteArray::fromHex(back.mid(2)), bytes);
+        break;
+    case ValueType::Text: QCOMPARE(back, bytes); break;
+    default: break;
+    }
+}
+
+void TableTextTest::textHoldsExactlyWhenItComesBackWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("Chinese") << QByteArray("訂單") << true;
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << true;
+    QTest::newRow("line breaks") << QByteArray("a\nb\r\nc\rd") << true;
+    QTest::newRow("leading U+FEFF") << QByteArray("\xEF\xBB\xBF" "a") << true;
+    QTest::newRow("noncharacter U+FFFF") << QByteArray("\xEF\xBF\xBF") << true;
+    QTest::newRow("stray byte") << QByteArray("a\xFF" "b") << false;
+    QTest::newRow("cut off at the end") << QByteArray("a\xE8\xA8") << false;
+    QTest::newRow("overlong NUL") << QByteArray("\xC0\x80") << false;
+    QTest::newRow("surrogate half") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+}
+
+// The text the grid shows and edits gives the stored bytes back exactly when
+// the cell says it holds them, and only then.
+void TableTextTest::textHoldsExactlyWhenItComesBackWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, holds);
+    const CellView cell = cellOf(ValueType::Text, 0, bytes.constData(), std::size_t(bytes.size()));
+    QCOMPARE(data::textHoldsExactly(cell), holds);
+    QCOMPARE(data::textFromUtf8(cell.bytes).toUtf8() == bytes, holds);
+    QCOMPARE(data::exactText(cell).toUtf8() == bytes, holds);
 }
 
 QTEST_APPLESS_MAIN(TableTextTest)

@@ -148,6 +148,8 @@ private slots:
     void ctrlDeleteAsksFirst();
     void readOnlyColumnOpensNoEditor_data();
     void readOnlyColumnOpensNoEditor();
+    void valueTakesTypingOnlyWhereTheEditorHoldsIt_data();
+    void valueTakesTypingOnlyWhereTheEditorHoldsIt();
     void queryPostsThePendingEdit_data();
     void queryPostsThePendingEdit();
     void failedPostKeepsTheQueryOpen_data() { addEngineRows(); }
@@ -239,6 +241,8 @@ void GridEditTest::longValueIsWrittenWhole_data()
         QTest::addRow("%s/40,000 characters, one typed at the end", name) << e << long40k << QString() << long40k + "!";
         QTest::addRow("%s/50,000 characters pasted", name) << e << QStringLiteral("短") << long50k << long50k;
         QTest::addRow("%s/line break kept", name) << e << lines << QString() << lines + "!";
+        QTest::addRow("%s/CR LF kept", name) << e << QStringLiteral("第一行\r\n第二行") << QString()
+                                             << QStringLiteral("第一行\r\n第二行!");
     });
 }
 
@@ -593,6 +597,95 @@ void GridEditTest::readOnlyColumnOpensNoEditor()
         QVERIFY(!w.source()->editor()->isEditing());
     }
     QVERIFY(boxes.seen.isEmpty());
+}
+
+void GridEditTest::valueTakesTypingOnlyWhereTheEditorHoldsIt_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("column"); // 1: BLOB (bytea), 2: TEXT
+    QTest::addColumn<std::string>("value"); // as SQL, for the engine
+    QTest::addColumn<QString>("how");       // "typed", "f2", "enter": how the editor is opened; "null": Shift+Delete
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // hex of the bytes stored afterwards, or NULL
+    QTest::addColumn<QString>("reason"); // the tooltip; empty: the editor opens
+    const QString blob = QString::fromUtf8(data::messages::kValueIsBlob);
+    const QString notUtf8 = QString::fromUtf8(data::messages::kValueNotExactText);
+    addRowsForEngines([&](Engine e, const char *name) {
+        const bool pg = e == Engine::Postgres;
+        const std::string bytes = pg ? "'\\x00ff41'::bytea" : "x'00ff41'";
+        QTest::addRow("%s/BLOB, typed", name) << e << 1 << bytes << "typed" << "7" << "00ff41" << blob;
+        QTest::addRow("%s/BLOB, F2", name) << e << 1 << bytes << "f2" << "7" << "00ff41" << blob;
+        QTest::addRow("%s/BLOB, Enter", name) << e << 1 << bytes << "enter" << "7" << "00ff41" << blob;
+        QTest::addRow("%s/BLOB, Shift+Delete", name) << e << 1 << bytes << "null" << "" << "NULL" << "";
+        QTest::addRow("%s/NULL in a BLOB column, typed", name) << e << 1 << std::string("NULL") << "typed" << "ab"
+                                                               << "6162" << "";
+        // QString::fromUtf8 would take it for a byte-order mark and drop it.
+        QTest::addRow("%s/text with a leading U+FEFF, F2", name)
+            << e << 2 << std::string("'\xEF\xBB\xBF頭'") << "f2" << "!" << "efbbbfe9a0ad21" << "";
+        if (pg)
+            return; // PostgreSQL's text is UTF-8 and holds no NUL
+        QTest::addRow("%s/text not UTF-8, typed", name)
+            << e << 2 << std::string("CAST(x'61ff62' AS TEXT)") << "typed" << "7" << "61ff62" << notUtf8;
+        QTest::addRow("%s/text not UTF-8, F2", name)
+            << e << 2 << std::string("CAST(x'61ff62' AS TEXT)") << "f2" << "7" << "61ff62" << notUtf8;
+        QTest::addRow("%s/text holding NUL, F2", name)
+            << e << 2 << std::string("CAST(x'610062' AS TEXT)") << "f2" << "!" << "61006221" << "";
+    });
+}
+
+// The line editor holds any UTF-8 text exactly, a NUL and line breaks too;
+// a value it cannot hold is not typed over, so that nothing of it is lost.
+void GridEditTest::valueTakesTypingOnlyWhereTheEditorHoldsIt()
+{
+    TEST_ENGINE();
+    QFETCH(int, column);
+    QFETCH(std::string, value);
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, reason);
+    const bool pg = engine == Engine::Postgres;
+    TestDatabase db(engine, std::string("CREATE TABLE 值表 (編號 {autokey}, 資料 ") + (pg ? "bytea" : "BLOB") +
+                                ", 文 TEXT);"
+                                "INSERT INTO 值表 (編號, 資料, 文) VALUES (1, " +
+                                (column == 1 ? value : "NULL") + ", " + (column == 2 ? value : "NULL") +
+                                "), (2, NULL, NULL);");
+    const std::string field = column == 1 ? "資料" : "文";
+    const std::string bytes = pg ? (column == 1 ? field : "convert_to(" + field + ", 'UTF8')") : field;
+    const std::string check = pg ? "SELECT coalesce(encode(" + bytes + ", 'hex'), 'NULL') FROM 值表 WHERE 編號 = 1"
+                                 : "SELECT CASE WHEN " + field + " IS NULL THEN 'NULL' ELSE lower(hex(" + field +
+                                       ")) END FROM 值表 WHERE 編號 = 1";
+    Window w(db);
+    ModalWatcher boxes;
+    w.run("Select * From 值表 Order By 編號");
+    const QString shown = w.cell(0, column);
+    w.click(0, column);
+    QToolTip::hideText();
+    if (how == "null") {
+        w.key(Qt::Key_Delete, Qt::ShiftModifier);
+        QVERIFY(w.source()->editor()->isTypedNull(0, column));
+    } else {
+        w.open(how);
+        if (!reason.isEmpty() && how != "typed")
+            QTRY_COMPARE(QToolTip::text(), reason);
+        if (how != "typed" && w.editorOpen())
+            w.key(Qt::Key_End);
+        QToolTip::hideText();
+        w.type(typed);
+    }
+    if (!reason.isEmpty()) {
+        QTRY_COMPARE(QToolTip::text(), reason);
+        QVERIFY(!w.editorOpen());
+        QVERIFY(!w.source()->editor()->isEditing());
+        QCOMPARE(w.cell(0, column), shown);
+    } else if (how != "null") {
+        QVERIFY(w.editorOpen());
+        w.key(Qt::Key_Return);
+    }
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.currentRow(), 1);
+    QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.texts().join('\n')));
+    QCOMPARE(db.scalar(check), stored);
 }
 
 void GridEditTest::queryPostsThePendingEdit_data()

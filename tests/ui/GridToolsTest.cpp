@@ -5,6 +5,7 @@
 #include "data/DataSource.h"
 #include "data/Messages.h"
 #include "data/RowEditor.h"
+#include "tests/support/CsvReader.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
@@ -18,6 +19,8 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -106,6 +109,41 @@ int Window::sourceRow(int row) const
     return static_cast<const GridModel *>(grid()->model())->sourceRow(row);
 }
 
+// Answers the save dialogs as they come up, in turn: a name typed into the
+// dialog and Enter, or an empty name for Cancel.
+class FileDialogAnswers : public QObject {
+public:
+    explicit FileDialogAnswers(QStringList names)
+        : names_(std::move(names))
+    {
+        connect(&timer_, &QTimer::timeout, this, &FileDialogAnswers::poll);
+        timer_.start(10);
+    }
+    int shown = 0;
+
+private:
+    void poll()
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        ++shown;
+        const QString name = names_.isEmpty() ? QString() : names_.takeFirst();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name.isEmpty() || !edit) {
+            dialog->reject();
+            return;
+        }
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) // it took no file
+            dialog->reject();
+    }
+
+    QStringList names_;
+    QTimer timer_;
+};
+
 std::string bigTable(int rows)
 {
     return "CREATE TABLE 大表 (編號 {autokey}, 名稱 TEXT, 值 INTEGER);"
@@ -125,6 +163,10 @@ private slots:
     void contextMenuOffersItsEntries();
     void exportWritesTheWholeResult();
     void exportFailureLeavesNoFile();
+    void exportAsksBeforeReplacingAFile_data();
+    void exportAsksBeforeReplacingAFile();
+    void copyAndExportKeepEveryValue_data() { addEngineRows(); }
+    void copyAndExportKeepEveryValue();
     void titleClicksSort_data() { addEngineRows(); }
     void titleClicksSort();
     void sortComparesByType();
@@ -282,6 +324,101 @@ void GridToolsTest::exportFailureLeavesNoFile()
     QVERIFY2(failure.startsWith(text("無法寫入檔案 ") + path), qPrintable(failure));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void GridToolsTest::exportAsksBeforeReplacingAFile_data()
+{
+    QTest::addColumn<QStringList>("typed"); // into the dialog, each time it comes up
+    QTest::addColumn<int>("answer");        // to the question, if it comes
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QStringList>("written"); // the files the export wrote
+    const int keep = int(QMessageBox::No), replace = int(QMessageBox::Yes);
+    // The dialog adds ".csv" to report, which names the file there.
+    QTest::newRow("no suffix typed, kept") << QStringList{"report"} << keep << 1 << QStringList();
+    QTest::newRow("no suffix typed, replaced") << QStringList{"report"} << replace << 1 << QStringList{"report.csv"};
+    QTest::newRow("suffix typed, kept") << QStringList{"report.csv"} << keep << 1 << QStringList();
+    QTest::newRow("kept, then another name") << QStringList{"report", "other"} << keep << 1
+                                             << QStringList{"other.csv"};
+    QTest::newRow("new name") << QStringList{"new"} << replace << 0 << QStringList{"new.csv"};
+}
+
+void GridToolsTest::exportAsksBeforeReplacingAFile()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(QStringList, written);
+    TestDatabase db;
+    Window w(db);
+    w.run(kOrders);
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("report.csv");
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me\r\n");
+    }
+    QStringList paths;
+    for (const QString &name : typed)
+        paths << dir.filePath(name);
+    ModalWatcher boxes;
+    boxes.answerWith(QMessageBox::StandardButton(answer));
+    FileDialogAnswers dialogs(paths);
+    w.menuAction(text("匯出 CSV…"))->trigger();
+
+    QCOMPARE(boxes.texts(), QStringList(questions, QString::fromStdString(
+                                                       data::messages::replaceFileQuestion(existing.toStdString()))));
+    if (!boxes.seen.isEmpty())
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+    // Kept: back in the dialog, for another name or Cancel.
+    QCOMPARE(dialogs.shown, answer == int(QMessageBox::No) && questions ? 2 : 1);
+    for (const QString &name : written) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(readCsv(file.readAll()).size() == 4); // the titles and three orders
+    }
+    if (!written.contains("report.csv")) {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me\r\n"));
+    }
+    QStringList files = QStringList{"report.csv"} + written;
+    files.removeDuplicates();
+    files.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
+}
+
+// Copies and exports write each value so that it reads back as itself: a
+// blob's bytes in hex, a text's leading U+FEFF, a REAL with its point. The
+// grid itself shows a blob as (BLOB) and a whole REAL without its point.
+void GridToolsTest::copyAndExportKeepEveryValue()
+{
+    TEST_ENGINE();
+    const bool pg = engine == Engine::Postgres;
+    TestDatabase db(engine, std::string("CREATE TABLE 值表 (編號 INTEGER PRIMARY KEY, 資料 ") + (pg ? "bytea" : "BLOB") +
+                                ", 文 TEXT, 實 {real});" + "INSERT INTO 值表 VALUES (1, " +
+                                (pg ? "'\\x00ff41'::bytea" : "x'00ff41'") + ", '\xEF\xBB\xBF開頭', 708.0);");
+    Window w(db);
+    ModalWatcher boxes;
+    w.run("Select * From 值表");
+    const QString bom(QChar(0xFEFF));
+    QCOMPARE(w.column(1), QStringList{"(BLOB)"});
+    QCOMPARE(w.column(2), QStringList{bom + "開頭"});
+    QCOMPARE(w.column(3), QStringList{"708"});
+
+    const QStringList values{"1", "\\x00ff41", bom + "開頭", "708.0"};
+    w.click(0, 1); // not the current cell: a click there would open its editor
+    w.key(Qt::Key_A, Qt::ControlModifier);
+    w.key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text().split('\t'), values);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("值.csv");
+    QCOMPARE(w.grid()->exportCsv(path), QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(readCsv(file.readAll()), (QList<QStringList>{{"編號", "資料", "文", "實"}, values}));
+    QVERIFY(boxes.seen.isEmpty());
 }
 
 void GridToolsTest::titleClicksSort()
