@@ -59,7 +59,7 @@ const Kind kPostgresKinds[] = {
     {"trailing spaces", "integer", "varchar", "1", nullptr, "'a'", "'a '", "x", "'x'"},
     {"null against empty", "integer", "text", "1", nullptr, "NULL", "''", "x", "'x'"},
     {"empty against null", "integer", "text", "1", nullptr, "''", "NULL", "x", "'x'"},
-    {"empty bytes against null", "integer", "bytea", "1", nullptr, "''", "NULL", "x", "'x'"},
+    {"empty bytes against null", "integer", "bytea", "1", nullptr, "''", "NULL", nullptr, "NULL"},
     {"empty json against null", "integer", "jsonb", "1", nullptr, "'\"\"'", "NULL", "[2]", "'[2]'"},
     {"bigint beyond 2^53", "integer", "bigint", "1", nullptr, "9007199254740993", "9007199254740992",
      "9007199254740995", "9007199254740995"},

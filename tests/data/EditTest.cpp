@@ -905,7 +905,7 @@ void EditTest::valueTheEditorCannotHoldTakesNoText_data()
     QTest::addColumn<std::string>("value");
     QTest::addColumn<QString>("reason");
     addRowsForEngines([](Engine e, const char *) {
-        const bool pg = e == Engine::Postgres;
+        const bool pg = TestDatabase::isPostgres(e);
         engineRow(e, "BLOB") << 1 << std::string(pg ? "'\\x00ff'::bytea" : "x'00ff'")
                              << QString::fromUtf8(messages::kValueIsBlob);
         if (!pg)
@@ -921,7 +921,7 @@ void EditTest::valueTheEditorCannotHoldTakesNoText()
     QFETCH(int, column);
     QFETCH(std::string, value);
     QFETCH(QString, reason);
-    const bool pg = engine == Engine::Postgres;
+    const bool pg = TestDatabase::isPostgres(engine);
     TestDatabase db(engine, std::string("CREATE TABLE 值表 (編號 INTEGER PRIMARY KEY, 資料 ") + (pg ? "bytea" : "BLOB") +
                                 ", 文 TEXT);" + "INSERT INTO 值表 VALUES (1, " + (column == 1 ? value : "NULL") + ", " +
                                 (column == 2 ? value : "NULL") + "), (2, NULL, NULL);");

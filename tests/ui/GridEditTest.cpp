@@ -611,7 +611,7 @@ void GridEditTest::valueTakesTypingOnlyWhereTheEditorHoldsIt_data()
     const QString blob = QString::fromUtf8(data::messages::kValueIsBlob);
     const QString notUtf8 = QString::fromUtf8(data::messages::kValueNotExactText);
     addRowsForEngines([&](Engine e, const char *name) {
-        const bool pg = e == Engine::Postgres;
+        const bool pg = TestDatabase::isPostgres(e);
         const std::string bytes = pg ? "'\\x00ff41'::bytea" : "x'00ff41'";
         QTest::addRow("%s/BLOB, typed", name) << e << 1 << bytes << "typed" << "7" << "00ff41" << blob;
         QTest::addRow("%s/BLOB, F2", name) << e << 1 << bytes << "f2" << "7" << "00ff41" << blob;
@@ -644,7 +644,7 @@ void GridEditTest::valueTakesTypingOnlyWhereTheEditorHoldsIt()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, reason);
-    const bool pg = engine == Engine::Postgres;
+    const bool pg = TestDatabase::isPostgres(engine);
     TestDatabase db(engine, std::string("CREATE TABLE 值表 (編號 {autokey}, 資料 ") + (pg ? "bytea" : "BLOB") +
                                 ", 文 TEXT);"
                                 "INSERT INTO 值表 (編號, 資料, 文) VALUES (1, " +

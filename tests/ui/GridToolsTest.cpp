@@ -394,7 +394,7 @@ void GridToolsTest::exportAsksBeforeReplacingAFile()
 void GridToolsTest::copyAndExportKeepEveryValue()
 {
     TEST_ENGINE();
-    const bool pg = engine == Engine::Postgres;
+    const bool pg = TestDatabase::isPostgres(engine);
     TestDatabase db(engine, std::string("CREATE TABLE 值表 (編號 INTEGER PRIMARY KEY, 資料 ") + (pg ? "bytea" : "BLOB") +
                                 ", 文 TEXT, 實 {real});" + "INSERT INTO 值表 VALUES (1, " +
                                 (pg ? "'\\x00ff41'::bytea" : "x'00ff41'") + ", '\xEF\xBB\xBF開頭', 708.0);");
