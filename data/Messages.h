@@ -9,6 +9,12 @@ namespace data::messages {
 // Writing rows back.
 inline constexpr char kRowLostForUpdate[] = "找不到要更新的資料列﹐它在讀取之後可能已被其他使用者修改或刪除";
 inline constexpr char kRowLostForDelete[] = "找不到要刪除的資料列﹐它在讀取之後可能已被其他使用者修改或刪除";
+inline constexpr char kUpdateRefused[] =
+    "資料庫拒絕了這項更新﹕這筆資料仍是讀取時的內容﹐但規則、觸發程序或資料列安全原則沒有讓它更新﹐所以沒有寫入任何變更";
+inline constexpr char kDeleteRefused[] =
+    "資料庫拒絕了這項刪除﹕這筆資料仍是讀取時的內容﹐但規則、觸發程序或資料列安全原則沒有讓它刪除﹐所以沒有刪除任何資料";
+inline constexpr char kRowNotFoundAfterWrite[] =
+    "這筆資料已經寫入﹐但寫入之後無法再以主鍵找到它 (也許是觸發程序變更了主鍵)﹐表格中顯示的是寫入的內容﹔請重新查詢";
 inline constexpr char kNulInSql[] = "SQL敘述中含有 NUL 字元﹐不能執行";
 inline constexpr char kRowBeingEdited[] = "有一筆資料正在編輯中﹐請先儲存或取消";
 inline constexpr char kRowBeingEditedAtClose[] = "有一筆資料正在編輯中﹐請先儲存或取消﹐再關閉查詢";

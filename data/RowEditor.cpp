@@ -61,8 +61,8 @@ bool RowEditor::canEdit(int column) const { return result_.writability().editabl
 
 QString RowEditor::readOnlyReason(int row, int column) const
 {
-    if (isGone(row))
-        return QString::fromUtf8(messages::kRowGone);
+    if (const auto lost = lost_.find(row); lost != lost_.end())
+        return QString::fromUtf8(lost->second);
     return QString::fromStdString(result_.writability().readOnlyReason(column));
 }
 
@@ -172,10 +172,10 @@ void RowEditor::insertRecord(int at)
     const std::vector<Value> empty(std::size_t(result_.fieldCount()));
     emit rowAboutToBeInserted(at);
     result_.rows().insertRow(std::size_t(at), empty);
-    std::set<int> gone;
-    for (int g : gone_)
-        gone.insert(g >= at ? g + 1 : g);
-    gone_ = std::move(gone);
+    std::map<int, const char *> lost;
+    for (const auto &[r, why] : lost_)
+        lost.emplace(r >= at ? r + 1 : r, why);
+    lost_ = std::move(lost);
     emit rowInserted(at);
     row_ = at;
     state_ = RowState::Insert;
@@ -205,11 +205,11 @@ void RowEditor::removeRow(int row)
 {
     emit rowAboutToBeRemoved(row);
     result_.rows().removeRow(std::size_t(row));
-    std::set<int> gone;
-    for (int g : gone_)
-        if (g != row)
-            gone.insert(g > row ? g - 1 : g);
-    gone_ = std::move(gone);
+    std::map<int, const char *> lost;
+    for (const auto &[r, why] : lost_)
+        if (r != row)
+            lost.emplace(r > row ? r - 1 : r, why);
+    lost_ = std::move(lost);
     emit rowRemoved(row);
 }
 
@@ -254,7 +254,7 @@ void RowEditor::post()
     for (int column : typedNull_)
         values[column] = Value::null();
     readRest();
-    std::vector<Value> stored;
+    WrittenRow stored;
     try {
         connection_.run(WorkKind::Write, [&] {
             connection_.ensureOpen(); // as a query does, after a lost connection
@@ -265,7 +265,9 @@ void RowEditor::post()
         conflicted_ = true;
         throw;
     }
-    result_.rows().replaceRow(std::size_t(row), stored);
+    result_.rows().replaceRow(std::size_t(row), stored.row);
+    if (!stored.found)
+        lost_[row] = messages::kRowNotFoundAfterWrite;
     finishEditing();
     emit rowChanged(row);
     emit rowStateChanged(row);
@@ -301,7 +303,7 @@ void RowEditor::rereadRow(int row, const std::vector<Value> &original)
     if (now)
         result_.rows().replaceRow(std::size_t(row), *now);
     else
-        gone_.insert(row);
+        lost_[row] = messages::kRowGone;
     emit rowChanged(row);
     emit rowStateChanged(row);
 }

@@ -46,8 +46,9 @@ public:
     const QString *typedText(int row, int column) const;
     // The user set that cell of the row being edited to NULL.
     bool isTypedNull(int row, int column) const;
-    // A row that another connection deleted, found when it was read again.
-    bool isGone(int row) const { return gone_.count(row) > 0; }
+    // A row that takes no more changes: another connection deleted it, as
+    // reading it again found, or a write could not find it again by its key.
+    bool isGone(int row) const { return lost_.count(row) > 0; }
 
     // What takes changes, as far as it is known (Result::writabilityKnown);
     // learnWritability() reads the rest of the result first where the
@@ -132,7 +133,7 @@ private:
     std::map<int, QString> typed_;    // by column, only where it differs
     std::set<int> typedNull_;         // columns set to NULL, where they were not
     bool conflicted_ = false;         // a write of the row found it changed
-    std::set<int> gone_;              // rows deleted by another connection
+    std::map<int, const char *> lost_; // rows gone from under their key, and why
 };
 
 } // namespace data

@@ -37,13 +37,11 @@ void inTransaction(Backend &backend, Write write)
     }
 }
 
-// Exactly one row: none means it changed or went since it was read; more
-// means the key does not single it out, and nothing of it may stay.
-void requireOneRow(std::int64_t affected, const char *lost, const BaseTable &table)
+// More than one row means the key does not single it out, and nothing of
+// the write may stay.
+void requireAtMostOneRow(std::int64_t affected, const BaseTable &table)
 {
-    if (affected == 0)
-        throw RowChangedError(lost);
-    if (affected != 1)
+    if (affected > 1)
         throw DatabaseError(messages::keyMatchesRows(table.name, affected));
 }
 
@@ -70,11 +68,11 @@ std::string RowWriter::column(int field) const
     return backend_.quoteIdentifier(columns_[std::size_t(field)].originColumn);
 }
 
-std::string RowWriter::returning(const BaseTable &table) const
+std::string RowWriter::returningKey(const BaseTable &table) const
 {
     std::string text = " RETURNING ";
-    for (std::size_t i = 0; i < table.fields.size(); ++i)
-        text += (i ? ", " : "") + column(table.fields[i]);
+    for (std::size_t i = 0; i < table.keyFields.size(); ++i)
+        text += (i ? ", " : "") + column(table.keyFields[i]);
     return text;
 }
 
@@ -94,16 +92,66 @@ void RowWriter::where(Statement &s, const BaseTable &table, const std::vector<in
     }
 }
 
-void RowWriter::takeReturned(const BaseTable &table, const std::vector<std::vector<Value>> &rows,
-                             std::vector<Value> &row) const
+std::vector<Value> RowWriter::returnedKey(const BaseTable &table, const std::vector<std::vector<Value>> &rows) const
 {
-    if (rows.size() != 1 || rows.front().size() != table.fields.size())
+    if (rows.size() != 1 || rows.front().size() != table.keyFields.size())
         throw DatabaseError(messages::rowNotGivenBack(table.name));
-    for (std::size_t i = 0; i < table.fields.size(); ++i)
-        row[std::size_t(table.fields[i])] = rows.front()[i];
+    std::vector<Value> keyed(columns_.size());
+    for (std::size_t i = 0; i < table.keyFields.size(); ++i)
+        keyed[std::size_t(table.keyFields[i])] = rows.front()[i];
+    return keyed;
 }
 
-std::vector<Value> RowWriter::update(const std::vector<Value> &original, const std::map<int, Value> &changes)
+std::optional<std::vector<Value>> RowWriter::readBack(const BaseTable &table, const std::vector<Value> &row,
+                                                     bool exactKey) const
+{
+    Statement s;
+    s.text = "SELECT ";
+    for (std::size_t i = 0; i < table.fields.size(); ++i)
+        s.text += (i ? ", " : "") + column(table.fields[i]);
+    s.text += " FROM " + tableName(table);
+    if (exactKey) {
+        where(s, table, {}, row);
+    } else {
+        // The key is unique under its own equality: that finds the row
+        // written, whatever the text the key was given in ('01' for 1).
+        s.text += " WHERE ";
+        for (std::size_t i = 0; i < table.keyFields.size(); ++i) {
+            const int f = table.keyFields[i];
+            const Value &v = row[std::size_t(f)];
+            s.text += (i ? " AND " : "") + column(f) + (v.isNull() ? std::string(" IS NULL") : " = " + s.bind(backend_, v));
+        }
+    }
+    const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
+    if (outcome.rows.empty())
+        return std::nullopt;
+    if (outcome.rows.size() != 1 || outcome.rows.front().size() != table.fields.size())
+        throw DatabaseError(messages::keyMatchesRows(table.name, std::int64_t(outcome.rows.size())));
+    return outcome.rows.front();
+}
+
+bool RowWriter::stillAsRead(const BaseTable &table, const std::vector<int> &fields,
+                            const std::vector<Value> &original) const
+{
+    Statement s;
+    s.text = "SELECT 1 FROM " + tableName(table);
+    where(s, table, fields, original);
+    return backend_.executeWrite(s.text, s.parameters).rows.size() == 1;
+}
+
+void RowWriter::takeBack(const BaseTable &table, const std::vector<Value> &keyed, std::vector<Value> &row,
+                         bool &found) const
+{
+    const std::optional<std::vector<Value>> stored = readBack(table, keyed, false);
+    if (!stored) {
+        found = false;
+        return;
+    }
+    for (std::size_t i = 0; i < table.fields.size(); ++i)
+        row[std::size_t(table.fields[i])] = (*stored)[i];
+}
+
+WrittenRow RowWriter::update(const std::vector<Value> &original, const std::map<int, Value> &changes)
 {
     // One statement per base table, in the order of the first column changed in each.
     std::vector<int> order;
@@ -116,8 +164,11 @@ std::vector<Value> RowWriter::update(const std::vector<Value> &original, const s
             order.push_back(t);
         changedOf[t].push_back(field);
     }
-    std::vector<Value> row = original;
+    WrittenRow written{original};
+    for (const auto &[field, value] : changes)
+        written.row[std::size_t(field)] = value;
     inTransaction(backend_, [&] {
+        std::vector<std::vector<Value>> keys;
         for (int t : order) {
             const BaseTable &table = writability_.tables()[std::size_t(t)];
             Statement s;
@@ -126,16 +177,26 @@ std::vector<Value> RowWriter::update(const std::vector<Value> &original, const s
             for (std::size_t i = 0; i < changed.size(); ++i)
                 s.text += (i ? ", " : "") + column(changed[i]) + " = " + s.bind(backend_, changes.at(changed[i]));
             where(s, table, changed, original);
-            s.text += returning(table);
             const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
-            requireOneRow(outcome.rowsAffected, messages::kRowLostForUpdate, table);
-            takeReturned(table, outcome.rows, row);
+            if (outcome.rowsAffected == 0 && stillAsRead(table, changed, original))
+                throw DatabaseError(messages::kUpdateRefused);
+            if (outcome.rowsAffected == 0)
+                throw RowChangedError(messages::kRowLostForUpdate);
+            requireAtMostOneRow(outcome.rowsAffected, table);
+            // Its key as written: RETURNING would refuse a table with rules.
+            std::vector<Value> keyed(columns_.size());
+            for (int f : table.keyFields)
+                keyed[std::size_t(f)] = written.row[std::size_t(f)];
+            keys.push_back(std::move(keyed));
         }
+        // After every statement: a trigger of a later one may change an earlier one's row.
+        for (std::size_t i = 0; i < order.size(); ++i)
+            takeBack(writability_.tables()[std::size_t(order[i])], keys[i], written.row, written.found);
     });
-    return row;
+    return written;
 }
 
-std::vector<Value> RowWriter::insert(const std::map<int, Value> &given)
+WrittenRow RowWriter::insert(const std::map<int, Value> &given)
 {
     if (writability_.insertTable() < 0)
         throw DatabaseError(writability_.insertRefusal());
@@ -148,17 +209,25 @@ std::vector<Value> RowWriter::insert(const std::map<int, Value> &given)
         names += (names.empty() ? "" : ", ") + column(field);
         values += (values.empty() ? "" : ", ") + s.bind(backend_, value);
     }
+    // The key comes back where the database assigns any of it.
+    const bool keyGiven = std::all_of(table.keyFields.begin(), table.keyFields.end(),
+                                      [&](int f) { return given.count(f) > 0; });
     s.text = "INSERT INTO " + tableName(table) +
              (names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + values + ")") +
-             returning(table);
-    std::vector<Value> row(columns_.size());
+             (keyGiven ? std::string() : returningKey(table));
+    WrittenRow written{std::vector<Value>(columns_.size())};
+    for (const auto &[field, value] : given)
+        written.row[std::size_t(field)] = value;
     inTransaction(backend_, [&] {
         const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
         if (outcome.rowsAffected != 1)
             throw DatabaseError(messages::rowNotAdded(table.name));
-        takeReturned(table, outcome.rows, row);
+        const std::vector<Value> keyed = keyGiven ? written.row : returnedKey(table, outcome.rows);
+        for (int f : table.keyFields)
+            written.row[std::size_t(f)] = keyed[std::size_t(f)];
+        takeBack(table, keyed, written.row, written.found);
     });
-    return row;
+    return written;
 }
 
 void RowWriter::remove(const std::vector<Value> &original)
@@ -172,7 +241,11 @@ void RowWriter::remove(const std::vector<Value> &original)
     where(s, table, table.fields, original);
     inTransaction(backend_, [&] {
         const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
-        requireOneRow(outcome.rowsAffected, messages::kRowLostForDelete, table);
+        if (outcome.rowsAffected == 0 && stillAsRead(table, table.fields, original))
+            throw DatabaseError(messages::kDeleteRefused);
+        if (outcome.rowsAffected == 0)
+            throw RowChangedError(messages::kRowLostForDelete);
+        requireAtMostOneRow(outcome.rowsAffected, table);
     });
 }
 
@@ -180,19 +253,11 @@ std::optional<std::vector<Value>> RowWriter::reread(const std::vector<Value> &or
 {
     std::vector<Value> row = original;
     for (const BaseTable &table : writability_.tables()) {
-        Statement s;
-        s.text = "SELECT ";
-        for (std::size_t i = 0; i < table.fields.size(); ++i)
-            s.text += (i ? ", " : "") + column(table.fields[i]);
-        s.text += " FROM " + tableName(table);
-        where(s, table, {}, original);
-        const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
-        if (outcome.rows.empty())
+        const std::optional<std::vector<Value>> stored = readBack(table, original, true);
+        if (!stored)
             return std::nullopt;
-        if (outcome.rows.size() != 1 || outcome.rows.front().size() != table.fields.size())
-            throw DatabaseError(messages::keyMatchesRows(table.name, std::int64_t(outcome.rows.size())));
         for (std::size_t i = 0; i < table.fields.size(); ++i)
-            row[std::size_t(table.fields[i])] = outcome.rows.front()[i];
+            row[std::size_t(table.fields[i])] = (*stored)[i];
     }
     return row;
 }
