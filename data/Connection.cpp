@@ -52,19 +52,17 @@ Connection::~Connection()
     }
 }
 
-// The worker is started with the connection, so the first query does not wait for it.
+// On the worker, as any work: a server that is slow to answer, or never
+// answers, is waited for in the wait box, where 取消 stops the attempt.
 void Connection::open()
 {
-    backend_->open();
-    std::lock_guard lock(mutex_);
-    if (!worker_.joinable())
-        worker_ = std::thread([this] { workerLoop(); });
+    run(WorkKind::Connect, [this] { backend_->open(); });
 }
 
 void Connection::ensureOpen()
 {
     if (!connected())
-        open();
+        backend_->open();
 }
 
 void Connection::workerLoop()

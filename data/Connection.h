@@ -22,9 +22,10 @@ public:
     explicit Connection(std::unique_ptr<Backend> backend, QObject *parent = nullptr);
     ~Connection() override;
 
-    void open(); // throws DatabaseError
+    void open(); // throws DatabaseError; CancelledError when the user stopped it
     bool connected() const { return backend_->isOpen(); }
-    // Tries again to connect when an earlier attempt failed.
+    // Within work on the worker: tries again to connect when an earlier
+    // attempt failed, or the connection was given up.
     void ensureOpen();
     Backend &backend() { return *backend_; }
 

@@ -13,7 +13,7 @@
 namespace data {
 
 // What the window waits for, as the wait box tells it.
-enum class WorkKind { Statement, Rows, Write };
+enum class WorkKind { Connect, Statement, Rows, Write };
 
 // Shared by the worker running a piece of work and the thread waiting for
 // it: written on one side, read on the other, so atomic.

@@ -40,6 +40,8 @@ TForm1::TForm1(const QString &database, QWidget *parent)
     // reported before the window shows, and later queries try again.
     try {
         ADOConnection1->open();
+    } catch (const data::CancelledError &) {
+        ui::showError(QString::fromUtf8(data::messages::kConnectCancelled));
     } catch (const data::DatabaseError &e) {
         ui::showError(QString::fromUtf8(e.what()));
     }

@@ -107,6 +107,8 @@ void WaitBox::refresh()
         what = QStringLiteral("正在讀取資料…已讀取 %L1 筆").arg(work_->rowsSoFar());
     else if (work_->kind() == data::WorkKind::Write)
         what = QStringLiteral("正在寫入資料…");
+    else if (work_->kind() == data::WorkKind::Connect)
+        what = QStringLiteral("正在連線到資料庫…");
     else
         what = QStringLiteral("正在執行SQL指令…");
     what_->setText(what);
@@ -164,6 +166,10 @@ void WindowWaiter::wait(data::DatabaseWork &work)
         if (poll.interval() < kPollMs && work.elapsedMs() >= kEagerMs)
             poll.setInterval(kPollMs);
         if (!box_->isVisible() && work.elapsedMs() >= kBoxAfterMs) {
+            // A connection made as the window is built shows the window
+            // first: the box stands over it, not alone.
+            if (QWidget *window = box_->parentWidget(); window && !window->isVisible())
+                window->show();
             QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
             box_->show();
             box_->raise();

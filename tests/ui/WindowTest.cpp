@@ -1,6 +1,9 @@
 #include "app/Application.h"
 #include "data/Query.h"
+#include "data/Connection.h"
+#include "data/Messages.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
 #include "ui/BitBtn.h"
@@ -10,6 +13,7 @@
 #include "ui/Memo.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
+#include "ui/WaitBox.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -17,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -62,6 +67,7 @@ private slots:
     void statementWithoutRowsReportsItsCount();
     void missingDatabaseReportsFirstThenFailsQueries();
     void unreachableServerReportsItsMessageWithoutPassword();
+    void silentServerAtStartShowsTheWindowUnderTheWaitBox();
     void errorBoxFullStop_data();
     void errorBoxFullStop();
     void ctrlEnterBreaksLineAndQueryRunsAsOne_data() { addEngineRows(); }
@@ -259,6 +265,32 @@ void WindowTest::unreachableServerReportsItsMessageWithoutPassword()
         QVERIFY(!text.contains("sekrit"));
     for (QWidget *w : form.findChildren<QWidget *>())
         QVERIFY(!w->windowTitle().contains("sekrit"));
+}
+
+// The connection is made behind the wait box: a host that never answers
+// leaves the window up, and 取消 ends the attempt.
+void WindowTest::silentServerAtStartShowsTheWindowUnderTheWaitBox()
+{
+    SilentServer host;
+    ModalWatcher boxes;
+    bool windowShown = false;
+    QString waitText;
+    QTimer::singleShot(900, [&] {
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TForm1 *>(w))
+                window = w;
+        windowShown = window && window->isVisible();
+        if (auto *box = window ? window->findChild<ui::WaitBox *>(QStringLiteral("waitBox")) : nullptr) {
+            waitText = box->text();
+            QTest::mouseClick(box->cancelButton(), Qt::LeftButton);
+        }
+    });
+    TForm1 form(host.conninfo("dbname=x user=y connect_timeout=60"));
+    QVERIFY(windowShown);
+    QVERIFY2(waitText.contains(QStringLiteral("正在連線到資料庫")), qPrintable(waitText));
+    QCOMPARE(boxes.texts(), QStringList{ui::errorBoxText(QString::fromUtf8(data::messages::kConnectCancelled))});
+    QVERIFY(!form.ADOConnection1->connected());
 }
 
 void WindowTest::errorBoxFullStop_data()

@@ -1,0 +1,109 @@
+// A PostgreSQL host that accepts and never answers, at the start or after
+// a while: the connection attempt ends at its timeout or at 取消, and a
+// statement waiting on such a host ends at 取消, the connection given up and
+// made again by the next statement.
+#include "data/DatabaseError.h"
+#include "data/DatabaseWork.h"
+#include "data/Messages.h"
+#include "tests/support/QuerySession.h"
+#include "tests/support/SilentServer.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+using namespace data;
+
+namespace {
+
+// The test server's socket file, from its connection string (host=DIR …).
+QString serverSocket()
+{
+    const QString conninfo = QString::fromLocal8Bit(qgetenv("ORDERQUERY_TEST_PG"));
+    const QRegularExpressionMatch host = QRegularExpression(QStringLiteral("host=(\\S+)")).match(conninfo);
+    return host.hasMatch() ? host.captured(1) + QStringLiteral("/.s.PGSQL.5432") : QString();
+}
+
+// Cancels the connection's work once it has run for ms.
+struct CancelAfter {
+    QTimer timer;
+    QElapsedTimer clock;
+    CancelAfter(Connection &connection, int ms)
+    {
+        clock.start();
+        QObject::connect(&timer, &QTimer::timeout, &connection, [this, &connection, ms] {
+            DatabaseWork *work = connection.currentWork();
+            if (work && clock.elapsed() >= ms) {
+                timer.stop();
+                work->cancel();
+            }
+        });
+        timer.start(10);
+    }
+};
+
+} // namespace
+
+class SilentServerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (!TestDatabase::available(TestDatabase::Engine::Postgres))
+            QSKIP("no PostgreSQL test server (make test starts one)");
+    }
+    void connectingToASilentHostEndsAtCancel();
+    void connectingToASilentHostEndsAtItsTimeout();
+    void serverGoingSilentIsGivenUpAtCancel();
+};
+
+void SilentServerTest::connectingToASilentHostEndsAtCancel()
+{
+    SilentServer host;
+    Connection connection(makeBackend(host.conninfo("dbname=x user=y connect_timeout=60").toStdString()));
+    CancelAfter cancel(connection, 300);
+    QVERIFY_THROWS_EXCEPTION(CancelledError, connection.open());
+    QVERIFY(!connection.connected());
+    QCOMPARE(host.connections(), 1);
+}
+
+void SilentServerTest::connectingToASilentHostEndsAtItsTimeout()
+{
+    SilentServer host;
+    Connection connection(makeBackend(host.conninfo("dbname=x user=y connect_timeout=2").toStdString()));
+    QCOMPARE(failureOf([&] { connection.open(); }), QString::fromStdString(messages::connectTimedOut(2)));
+}
+
+void SilentServerTest::serverGoingSilentIsGivenUpAtCancel()
+{
+    TestDatabase db(TestDatabase::Engine::Postgres, "CREATE TABLE t (id INTEGER PRIMARY KEY); INSERT INTO t VALUES (1);");
+    const QString database = QRegularExpression(QStringLiteral("dbname=(\\S+)$")).match(db.name()).captured(1);
+    SilentServer proxy(serverSocket());
+    Connection connection(makeBackend(proxy.conninfo("user=orderquery dbname=" + database).toStdString()));
+    connection.open();
+    Query query(&connection);
+    const auto run = [&](const QString &sql) {
+        query.close();
+        query.clearSql();
+        query.addSql(sql);
+        query.open();
+    };
+    run("Select * From t");
+    QCOMPARE(query.result()->rows().rowCount(), std::size_t(1));
+
+    proxy.silence();
+    {
+        CancelAfter cancel(connection, 300);
+        QVERIFY_THROWS_EXCEPTION(CancelledError, run("Select * From t"));
+    }
+    QVERIFY(!connection.connected());
+
+    // The next statement connects again.
+    proxy.speak();
+    run("Select * From t");
+    QCOMPARE(query.result()->rows().rowCount(), std::size_t(1));
+    QVERIFY(connection.connected());
+}
+
+QTEST_GUILESS_MAIN(SilentServerTest)
+#include "SilentServerTest.moc"
