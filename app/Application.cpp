@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/DefaultDatabase.h"
+#include "app/TerminationSignals.h"
 #include "data/Messages.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
@@ -67,6 +68,9 @@ int runOrderQuery(Application &app, const std::optional<QString> &database)
         name = fallback.path;
     }
     TForm1 form(name);
+    // Ended from outside, the program ends as it does when the window
+    // closes, its database closed cleanly, but asks nothing.
+    reactToTerminationSignals(&form, [&form] { form.endWithoutQuestions(); });
     form.show();
     form.activateWindow();
     return app.exec();

@@ -104,6 +104,16 @@ void TForm1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+void TForm1::endWithoutQuestions()
+{
+    if (data::DatabaseWork *work = ADOConnection1->currentWork()) {
+        work->cancel();
+        QTimer::singleShot(20, this, &TForm1::endWithoutQuestions);
+        return;
+    }
+    QCoreApplication::quit();
+}
+
 // A transaction the user opened is neither committed nor dropped without
 // their word; false keeps the window open.
 bool TForm1::endUserTransaction()

@@ -50,6 +50,11 @@ public:
     void ADOQuery1AfterOpen();
     void ADOQuery1AfterClose();
 
+    // Cancels any work on the database and ends the event loop once it has
+    // stopped; a row being edited and a transaction of the user's are not
+    // kept, as when the process is killed, but the database closes cleanly.
+    void endWithoutQuestions();
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

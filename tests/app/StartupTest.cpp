@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +63,7 @@ private slots:
     void existingDatabaseIsNeverReplaced();
     void failedScriptLeavesNoFile();
     void unwritableDataFolderIsReported();
+    void terminationSignalClosesTheDatabaseCleanly();
 };
 
 void StartupTest::commandLine_data()
@@ -165,6 +167,30 @@ void StartupTest::unwritableDataFolderIsReported()
     const DefaultDatabase database = defaultDatabase(installed.bin(), installed.dataHome());
     QCOMPARE(database.path, installed.database());
     QVERIFY2(database.failure.contains(installed.dataHome()), qPrintable(database.failure));
+}
+
+// kill, a logout: the program ends as when its window closes, and SQLite's
+// last connection folds its write-ahead log back and removes it.
+void StartupTest::terminationSignalClosesTheDatabaseCleanly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db"));
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE 訂單 (x); INSERT INTO 訂單 VALUES (1);", nullptr,
+                          nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    QProcess program;
+    program.start(QStringLiteral(ORDERQUERY_PROGRAM), {path});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral("-shm")), 20000);
+    program.terminate();
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
 }
 
 QTEST_APPLESS_MAIN(StartupTest)

@@ -19,6 +19,7 @@
 #include "ui/Unit1.h"
 #include "ui/WaitBox.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -225,6 +226,13 @@ void WaitBoxTest::closingCancelsFirst()
     QVERIFY(seen.shown);
     QVERIFY(!w->ADOQuery1->isOpen());
     QTRY_VERIFY(!w->isVisible());
+    // The database is closed cleanly: SQLite's last connection folds its
+    // write-ahead log back and removes it.
+    w.form.reset();
+    if (engine == Engine::Sqlite) {
+        QVERIFY(!QFile::exists(db.name() + "-wal"));
+        QVERIFY(!QFile::exists(db.name() + "-shm"));
+    }
 }
 
 int main(int argc, char **argv)
