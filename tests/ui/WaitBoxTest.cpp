@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 #include "data/Query.h"
 #include "data/RowEditor.h"
 #include "tests/support/ModalWatcher.h"
@@ -97,6 +98,7 @@ private slots:
     void cancelledGridWriteWaitingForALock();
     void cancelledReadToEndKeepsItsRows_data() { addEngineRows(); }
     void cancelledReadToEndKeepsItsRows();
+    void cancelThatEndsTheUsersTransactionAsksFirst();
     void closingCancelsFirst_data() { addEngineRows(); }
     void closingCancelsFirst();
 };
@@ -213,6 +215,39 @@ void WaitBoxTest::cancelledReadToEndKeepsItsRows()
     }
     QCOMPARE(w->CheckListBox1->entryCount(), 1);
     QCOMPARE(boxes.seen.size(), 0);
+}
+
+// SQLite undoes the whole transaction when it stops a write in it: 取消 asks
+// first, and 繼續等候 leaves the work running.
+void WaitBoxTest::cancelThatEndsTheUsersTransactionAsksFirst()
+{
+    TestDatabase db(Engine::Sqlite);
+    TestWindow w(db.name());
+    ModalWatcher boxes;
+    int questions = 0;
+    boxes.onShown([&](QMessageBox *box) {
+        const bool question = box->objectName() == QStringLiteral("CancelEndsTransactionBox");
+        questions += question;
+        boxes.answerWith(!question ? QMessageBox::NoButton : questions == 1 ? QMessageBox::No : QMessageBox::Yes);
+    });
+    w.run("Begin");
+    w.run("Update 訂單 Set 數量 = 99 Where 訂單編號 = 1003");
+    bool ranOn = false;
+    WhileWaiting seen;
+    atBox(w.form.get(), seen, [&](ui::WaitBox *box) {
+        pressCancel(box);
+        const data::DatabaseWork *work = w->ADOConnection1->currentWork();
+        ranOn = work && !work->isCancelled();
+        pressCancel(box);
+    });
+    w.run(slowUpdate(Engine::Sqlite));
+    QVERIFY(seen.shown);
+    QCOMPARE(questions, 2);
+    QVERIFY(ranOn);
+    QCOMPARE(boxes.texts().mid(boxes.texts().size() - 2),
+             (QStringList{"SQL指令已取消", QString::fromUtf8(data::messages::kUserTransactionEnded)}));
+    QVERIFY(!w->ADOConnection1->backend().userTransactionOpen());
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1003"), QString("3"));
 }
 
 void WaitBoxTest::closingCancelsFirst()
