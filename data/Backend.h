@@ -92,6 +92,9 @@ public:
     virtual bool userTransactionOpen() const;
     // Commits or rolls back the user's transaction.
     virtual void endUserTransaction(bool commit);
+    // Whether a write may go ahead now without the rest of an unfinished read
+    // first: the read could not meet its change, nor does it hold the write back.
+    virtual bool writesBesideUnfinishedRead() const { return false; }
     // Runs one statement of ours with the values bound in order.
     virtual WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters);
 

@@ -214,9 +214,16 @@ void RowEditor::removeRow(int row)
 }
 
 // A write waits for the read: the unfinished statement must not see our own
-// change (a changed key would meet the row again), nor hold the connection.
+// change (a changed key would meet the row again), nor hold the connection;
+// unless the engine writes beside it where it cannot.
+void RowEditor::readRestBeforeWriting()
+{
+    if (!connection_.backend().writesBesideUnfinishedRead())
+        readRest();
+}
+
 // A failed read is reported and ends the result where it stopped; a
-// cancelled one stops the write too.
+// cancelled one stops the work that needed it too.
 void RowEditor::readRest()
 {
     QString failure;
@@ -253,7 +260,7 @@ void RowEditor::post()
                                        result_.fieldNames().at(column).toStdString());
     for (int column : typedNull_)
         values[column] = Value::null();
-    readRest();
+    readRestBeforeWriting();
     WrittenRow stored;
     try {
         connection_.run(WorkKind::Write, [&] {
@@ -294,7 +301,7 @@ void RowEditor::cancel()
 // What the database holds now under the row's key goes in its place.
 void RowEditor::rereadRow(int row, const std::vector<Value> &original)
 {
-    readRest();
+    readRestBeforeWriting();
     std::optional<std::vector<Value>> now;
     connection_.run(WorkKind::Rows, [&] {
         connection_.ensureOpen();
@@ -326,7 +333,7 @@ void RowEditor::deleteRecord(int row)
     if (!canDelete())
         throw DatabaseError(result_.writability().deleteRefusal());
     const std::vector<Value> original = row_ == row ? original_ : result_.rows().row(std::size_t(row));
-    readRest();
+    readRestBeforeWriting();
     connection_.run(WorkKind::Write, [&] {
         connection_.ensureOpen();
         RowWriter(connection_.backend(), result_.columns(), result_.writability()).remove(original);

@@ -117,6 +117,7 @@ signals:
 private:
     int rowCount() const;
     void readRest();
+    void readRestBeforeWriting();
     bool learnedWritability();
     void finishEditing();
     void removeRow(int row);

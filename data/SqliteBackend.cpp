@@ -269,14 +269,34 @@ std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt, const V
     return columns;
 }
 
+} // namespace
+
+// What the backend knows of its unfinished reads, for writes beside them.
+struct SqliteBackend::UnfinishedReads {
+    int count = 0;
+    int changingData = 0; // statements that write as they give rows (RETURNING)
+};
+
+namespace {
+
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(sqlite3 *db, Statement stmt, bool wal, const ViewNames &views)
-        : db_(db), stmt_(std::move(stmt)), wal_(wal)
+    using UnfinishedReads = SqliteBackend::UnfinishedReads;
+
+    SqliteCursor(sqlite3 *db, Statement stmt, bool wal, const ViewNames &views, UnfinishedReads &unfinished)
+        : db_(db), stmt_(std::move(stmt)), wal_(wal), readOnly_(sqlite3_stmt_readonly(stmt_.get()) != 0),
+          unfinished_(unfinished)
     {
         columns_ = describeColumns(db_, stmt_.get(), views, keys_);
         step(); // opening runs the statement: its first error fails the open
+        if (!done_) {
+            counted_ = true;
+            ++unfinished_.count;
+            unfinished_.changingData += !readOnly_;
+        }
     }
+
+    ~SqliteCursor() override { uncount(); }
 
     const std::vector<ColumnInfo> &columns() const override { return columns_; }
     const TableKeys &originKeys() const override { return keys_; }
@@ -317,12 +337,22 @@ public:
     }
 
 private:
+    void uncount()
+    {
+        if (!counted_)
+            return;
+        counted_ = false;
+        --unfinished_.count;
+        unfinished_.changingData -= !readOnly_;
+    }
+
     void step()
     {
         const int rc = sqlite3_step(stmt_.get());
         if (rc == SQLITE_ROW)
             return;
         done_ = true;
+        uncount();
         // Resetting ends the read at once, so its lock is not held any longer.
         sqlite3_reset(stmt_.get());
         if (rc != SQLITE_DONE)
@@ -332,6 +362,9 @@ private:
     sqlite3 *db_;
     Statement stmt_;
     bool wal_;
+    bool readOnly_;
+    UnfinishedReads &unfinished_;
+    bool counted_ = false;
     bool done_ = false;
     std::vector<ColumnInfo> columns_;
     TableKeys keys_;
@@ -352,11 +385,6 @@ int sortThreads()
 
 } // namespace
 
-SqliteBackend::SqliteBackend(std::string path)
-    : path_(std::move(path))
-{
-}
-
 SqliteBackend::~SqliteBackend() { close(); }
 
 void SqliteBackend::requireOpen() const
@@ -365,9 +393,23 @@ void SqliteBackend::requireOpen() const
         throw DatabaseError(messages::kNotConnected);
 }
 
+SqliteBackend::SqliteBackend(std::string path)
+    : path_(std::move(path)), unfinished_(std::make_unique<UnfinishedReads>())
+{
+}
+
 void SqliteBackend::open()
 {
     close();
+    bool wal = false;
+    sqlite3 *db = openFile(wal);
+    walMode_ = wal;
+    std::lock_guard lock(interruptMutex_);
+    db_ = db;
+}
+
+sqlite3 *SqliteBackend::openFile(bool &wal)
+{
     sqlite3 *db = nullptr;
     // Read-write, never created: a missing file is an error, not a new empty database.
     // One thread uses the connection: no mutex around every column read.
@@ -401,18 +443,45 @@ void SqliteBackend::open()
     }
     stmt.reset();
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-    walMode_ = upper(mode) == "WAL";
-    std::lock_guard lock(interruptMutex_);
-    db_ = db;
+    wal = upper(mode) == "WAL";
+    return db;
+}
+
+// Beside a read that is not finished, in WAL mode, outside a transaction of
+// the user's, the read itself writing nothing: the write goes through a
+// second connection. The read goes on in its own snapshot and never meets
+// the change, and the write need not wait for the rest of it.
+bool SqliteBackend::writesBesideUnfinishedRead() const
+{
+    return db_ && walMode_ && unfinished_->count > 0 && unfinished_->changingData == 0 && sqlite3_get_autocommit(db_);
+}
+
+sqlite3 *SqliteBackend::writeDb()
+{
+    requireOpen();
+    if (writing_)
+        return writing_;
+    if (!writesBesideUnfinishedRead())
+        return db_;
+    if (!side_) {
+        bool wal = false;
+        sqlite3 *side = openFile(wal);
+        std::lock_guard lock(interruptMutex_);
+        side_ = side;
+    }
+    return side_;
 }
 
 void SqliteBackend::close()
 {
-    if (db_) {
-        std::lock_guard lock(interruptMutex_);
+    std::lock_guard lock(interruptMutex_);
+    writing_ = nullptr;
+    if (side_)
+        sqlite3_close_v2(side_);
+    side_ = nullptr;
+    if (db_)
         sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
+    db_ = nullptr;
 }
 
 void SqliteBackend::interrupt()
@@ -420,6 +489,8 @@ void SqliteBackend::interrupt()
     std::lock_guard lock(interruptMutex_);
     if (db_)
         sqlite3_interrupt(db_);
+    if (side_)
+        sqlite3_interrupt(side_);
 }
 
 // Another connection holds the lock: work waits for it as long as the user
@@ -491,7 +562,7 @@ Execution SqliteBackend::execute(const std::string &commandText)
         result.rowsAffected = sqlite3_total_changes64(db_) - before;
         return result;
     }
-    result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, views);
+    result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, views, *unfinished_);
     return result;
 }
 
@@ -509,50 +580,58 @@ std::string SqliteBackend::sameValue(const std::string &column, const ColumnInfo
     return key ? "(" + column + " = " + p + " AND " + exact + ")" : "(" + exact + ")";
 }
 
-void SqliteBackend::run(const char *sqlText)
+void SqliteBackend::run(sqlite3 *db, const char *sqlText)
 {
     requireOpen();
-    if (sqlite3_exec(db_, sqlText, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(db_);
+    if (sqlite3_exec(db, sqlText, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db);
 }
 
 // Immediate: the write lock is taken at once, or the engine's busy message
 // comes before anything is written.
 void SqliteBackend::beginTransaction()
 {
-    requireOpen();
-    savepoint_ = !sqlite3_get_autocommit(db_);
+    sqlite3 *db = writeDb();
+    savepoint_ = !sqlite3_get_autocommit(db);
     if (WorkControl *control = workControl(); control && savepoint_)
         control->cancelEndsUserTransaction = true;
-    run(savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN IMMEDIATE");
+    run(db, savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN IMMEDIATE");
+    writing_ = db;
 }
 
-void SqliteBackend::commitTransaction() { run(savepoint_ ? "RELEASE orderquery_write" : "COMMIT"); }
+void SqliteBackend::commitTransaction()
+{
+    sqlite3 *db = writeDb();
+    writing_ = nullptr;
+    run(db, savepoint_ ? "RELEASE orderquery_write" : "COMMIT");
+}
 
 void SqliteBackend::rollbackTransaction()
 {
+    sqlite3 *db = writing_ ? writing_ : db_;
+    writing_ = nullptr;
     // Some failures end the transaction themselves, the user's too; then
     // there is nothing to undo.
-    if (!db_ || sqlite3_get_autocommit(db_))
+    if (!db || sqlite3_get_autocommit(db))
         return;
     if (savepoint_) {
-        run("ROLLBACK TO orderquery_write");
-        run("RELEASE orderquery_write");
+        run(db, "ROLLBACK TO orderquery_write");
+        run(db, "RELEASE orderquery_write");
     } else {
-        run("ROLLBACK");
+        run(db, "ROLLBACK");
     }
 }
 
 bool SqliteBackend::userTransactionOpen() const { return db_ && !sqlite3_get_autocommit(db_); }
 
-void SqliteBackend::endUserTransaction(bool commit) { run(commit ? "COMMIT" : "ROLLBACK"); }
+void SqliteBackend::endUserTransaction(bool commit) { run(db_, commit ? "COMMIT" : "ROLLBACK"); }
 
 WriteOutcome SqliteBackend::executeWrite(const std::string &statement, const std::vector<Value> &parameters)
 {
-    requireOpen();
-    Statement stmt = prepare(db_, statement);
+    sqlite3 *db = writeDb();
+    Statement stmt = prepare(db, statement);
     for (std::size_t i = 0; i < parameters.size(); ++i)
-        bindValue(db_, stmt.get(), int(i + 1), parameters[i]);
+        bindValue(db, stmt.get(), int(i + 1), parameters[i]);
     WriteOutcome outcome;
     const int columns = sqlite3_column_count(stmt.get());
     int rc;
@@ -564,8 +643,8 @@ WriteOutcome SqliteBackend::executeWrite(const std::string &statement, const std
         outcome.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
-        fail(db_);
-    outcome.rowsAffected = sqlite3_changes64(db_);
+        fail(db);
+    outcome.rowsAffected = sqlite3_changes64(db);
     return outcome;
 }
 

@@ -9,6 +9,8 @@ namespace data {
 
 class SqliteBackend : public Backend {
 public:
+    struct UnfinishedReads;
+
     explicit SqliteBackend(std::string path);
     ~SqliteBackend() override;
 
@@ -28,17 +30,23 @@ public:
     void endUserTransaction(bool commit) override;
     WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
     void interrupt() override;
+    bool writesBesideUnfinishedRead() const override;
 
 private:
     void requireOpen() const;
-    void run(const char *sqlText);
+    sqlite3 *openFile(bool &wal);
+    sqlite3 *writeDb();
+    void run(sqlite3 *db, const char *sqlText);
     static int waitForLock(void *self, int count);
 
     std::string path_;
     sqlite3 *db_ = nullptr;
-    std::mutex interruptMutex_; // db_ as another thread may interrupt it
+    sqlite3 *side_ = nullptr;    // for writes beside an unfinished read
+    sqlite3 *writing_ = nullptr; // the connection of the write transaction in progress
+    std::mutex interruptMutex_;  // db_ and side_ as another thread may interrupt them
     bool walMode_ = false;
     bool savepoint_ = false; // writing inside a transaction the user opened
+    std::unique_ptr<UnfinishedReads> unfinished_;
 };
 
 } // namespace data

@@ -117,8 +117,8 @@ private slots:
     void realValuesLocateTheirRow();
     void oneRowAtATime_data() { addEngineRows(); }
     void oneRowAtATime();
-    void writeWaitsForTheReadAndKeepsPlace_data();
-    void writeWaitsForTheReadAndKeepsPlace();
+    void writeDuringAReadKeepsPlace_data();
+    void writeDuringAReadKeepsPlace();
     void changesBeforeTheWholeResultIsRead_data();
     void changesBeforeTheWholeResultIsRead();
     void compoundRowsGoNowhere_data() { addEngineRows(); }
@@ -687,7 +687,7 @@ void EditTest::oneRowAtATime()
     QVERIFY(!s.query.isOpen());
 }
 
-void EditTest::writeWaitsForTheReadAndKeepsPlace_data()
+void EditTest::writeDuringAReadKeepsPlace_data()
 {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("wal");
@@ -697,11 +697,12 @@ void EditTest::writeWaitsForTheReadAndKeepsPlace_data()
     engineRow(Engine::PgBouncer, "read in key order") << true;
 }
 
-void EditTest::writeWaitsForTheReadAndKeepsPlace()
+void EditTest::writeDuringAReadKeepsPlace()
 {
     TEST_ENGINE();
     QFETCH(bool, wal);
-    // Read in key order: a key changed while the read goes on would meet its row again at the end.
+    // Read in key order: a key changed while the read goes on would meet its
+    // row again at the end, if the read saw the change.
     const std::string script = std::string("CREATE TABLE 鍵表 (鍵 TEXT PRIMARY KEY, 值 INTEGER)") +
                                (engine == Engine::Sqlite ? " WITHOUT ROWID;" : ";") +
                                "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 10000) "
@@ -714,6 +715,9 @@ void EditTest::writeWaitsForTheReadAndKeepsPlace()
     QSignalSpy reset(&s.source, &QAbstractItemModel::modelReset);
     QVERIFY(s.type(5, 0, "zzzz"));
     s.editor().post();
+    // SQLite in WAL mode writes beside the read, which goes on in its own
+    // snapshot; elsewhere the write waits for the rest.
+    QCOMPARE(s.source.rowCount() < 10000, engine == Engine::Sqlite && wal);
     while (s.source.canFetchMore())
         s.source.fetchMore();
     QCOMPARE(s.source.rowCount(), 10000);
