@@ -22,16 +22,9 @@ class Cursor {
 public:
     virtual ~Cursor() = default;
     virtual const std::vector<ColumnInfo> &columns() const = 0;
-    // The key of each base table that columns() come from.
+    // The key of each base table that columns() come from: known, as the
+    // columns' origins are, when the statement opens.
     virtual const TableKeys &originKeys() const = 0;
-    // Whether columns() tell where they come from yet, and originKeys() hold
-    // the keys. An engine whose connection is busy while rows stream in
-    // looks that up after the last row; until then the columns have names
-    // and nothing more.
-    virtual bool originsKnown() const { return true; }
-    // Looks the origins up again where the look-up after the last row
-    // failed or was stopped; only once atEnd().
-    virtual void lookUpOrigins() {}
     // Appends up to maxRows further rows to store; returns how many it appended.
     virtual std::size_t fetch(RowStore &store, std::size_t maxRows) = 0;
     virtual bool atEnd() const = 0;

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <set>
 #include <bit>
 
 #include <charconv>
@@ -219,30 +220,29 @@ struct TableColumn {
     bool notNull = false, primaryKey = false, generated = false, baseTable = false;
 };
 
-// Every column of one table, from the catalog.
-std::map<int, TableColumn> tableColumns(PgWire &wire, Oid table)
+// Every column of the tables a result reads, from the catalog.
+const char *const kTableColumns =
+    "SELECT a.attrelid, a.attnum, n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull,"
+    " EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND a.attnum = ANY (i.indkey)),"
+    " a.attidentity <> '' OR a.attgenerated <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%',"
+    " c.relkind IN ('r', 'p')"
+    " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+    " LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
+    " WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped";
+
+using TableColumns = std::map<Oid, std::map<int, TableColumn>>;
+
+TableColumns tableColumnsOf(const PGresult *r)
 {
-    static const char *const sqlText =
-        "SELECT a.attnum, n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull,"
-        " EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND a.attnum = ANY (i.indkey)),"
-        " a.attidentity <> '' OR a.attgenerated <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%',"
-        " c.relkind IN ('r', 'p')"
-        " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
-        " LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
-        " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped";
-    const std::string oid = std::to_string(table);
-    const char *values[] = {oid.c_str()};
-    PgResult r = wire.execParams(sqlText, 1, values);
-    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-        throw DatabaseError(messageOf(wire.get(), r.get()));
-    std::map<int, TableColumn> columns;
-    for (int row = 0; row < PQntuples(r.get()); ++row) {
-        const auto text = [&](int c) { return std::string(PQgetvalue(r.get(), row, c)); };
-        TableColumn col{text(1), text(2), text(3), text(4), text(5) == "t", text(6) == "t", text(7) == "t",
-                        text(8) == "t"};
-        columns.emplace(std::atoi(PQgetvalue(r.get(), row, 0)), std::move(col));
+    TableColumns tables;
+    for (int row = 0; row < PQntuples(r); ++row) {
+        const auto text = [&](int c) { return std::string(PQgetvalue(r, row, c)); };
+        TableColumn col{text(2), text(3), text(4), text(5), text(6) == "t", text(7) == "t", text(8) == "t",
+                        text(9) == "t"};
+        tables[Oid(std::strtoul(PQgetvalue(r, row, 0), nullptr, 10))].emplace(std::atoi(PQgetvalue(r, row, 1)),
+                                                                              std::move(col));
     }
-    return columns;
+    return tables;
 }
 
 // Where a result column comes from, as the row description says: the
@@ -268,27 +268,37 @@ std::vector<ColumnInfo> describeColumns(const PGresult *description, std::vector
     return columns;
 }
 
-// The origin of each column that comes from a table, and the tables' keys, from the catalog.
-void describeOrigins(PgWire &wire, const std::vector<ColumnSource> &sources, std::vector<ColumnInfo> &columns,
-                     TableKeys &keys)
+// The tables the columns come from, each once, as the catalog query takes them.
+std::string tableArray(const std::vector<ColumnSource> &sources)
 {
-    std::map<Oid, std::map<int, TableColumn>> tables;
+    std::set<Oid> tables;
+    for (const ColumnSource &source : sources)
+        if (source.table != InvalidOid && source.attnum > 0)
+            tables.insert(source.table);
+    std::string array;
+    for (Oid table : tables)
+        array += (array.empty() ? "{" : ",") + std::to_string(table);
+    return array.empty() ? array : array + "}";
+}
+
+// The origin of each column that comes from a table, and the tables' keys.
+void describeOrigins(const TableColumns &tables, const std::vector<ColumnSource> &sources,
+                     std::vector<ColumnInfo> &columns, TableKeys &keys)
+{
+    for (const auto &[oid, table] : tables) {
+        std::vector<std::string> key;
+        for (const auto &[number, col] : table)
+            if (col.primaryKey)
+                key.push_back(col.name);
+        if (!table.empty())
+            keys[{table.begin()->second.schema, table.begin()->second.table}] = key;
+    }
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        const auto [table, attnum] = sources[i];
-        if (table == InvalidOid || attnum <= 0)
+        const auto table = tables.find(sources[i].table);
+        if (table == tables.end())
             continue;
-        auto it = tables.find(table);
-        if (it == tables.end()) {
-            it = tables.emplace(table, tableColumns(wire, table)).first;
-            std::vector<std::string> key;
-            for (const auto &[number, col] : it->second)
-                if (col.primaryKey)
-                    key.push_back(col.name);
-            if (!it->second.empty())
-                keys[{it->second.begin()->second.schema, it->second.begin()->second.table}] = key;
-        }
-        const auto col = it->second.find(attnum);
-        if (col != it->second.end() && col->second.baseTable) {
+        const auto col = table->second.find(sources[i].attnum);
+        if (col != table->second.end() && col->second.baseTable) {
             ColumnInfo &c = columns[i];
             c.originDatabase = col->second.schema;
             c.originTable = col->second.table;
@@ -310,38 +320,19 @@ void countRelations(const QJsonObject &plan, std::map<std::pair<std::string, std
 }
 
 // A table the plan reads more than once (a self-join, a subquery on it)
-// cannot say which of its rows a result column came from. A statement the
-// server cannot explain (FETCH from a cursor) cannot say it either. Inside
-// the user's transaction the question goes under a savepoint: a refusal
-// must not break their transaction.
-void markAmbiguousOrigins(PgWire &wire, const std::string &commandText, std::vector<ColumnInfo> &columns)
+// cannot say which of its rows a result column came from; nor can a
+// statement the server does not plan (FETCH from a cursor): plan is null then.
+void markAmbiguousOrigins(const PGresult *plan, std::vector<ColumnInfo> &columns)
 {
-    if (std::none_of(columns.begin(), columns.end(), [](const ColumnInfo &c) { return c.hasOrigin(); }))
-        return;
-    const bool inTransaction = PQtransactionStatus(wire.get()) == PQTRANS_INTRANS;
-    if (inTransaction && !succeeded(wire.exec("SAVEPOINT orderquery_explain")))
-        throw DatabaseError(messageOf(wire.get()));
-    const std::string explain = "EXPLAIN (VERBOSE, FORMAT JSON) " + commandText;
-    PgResult r = wire.execParams(explain.c_str(), 0, nullptr);
-    const bool explained = r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) >= 1;
-    if (inTransaction) {
-        PgResult end = wire.exec(explained ? "RELEASE SAVEPOINT orderquery_explain"
-                                           : "ROLLBACK TO SAVEPOINT orderquery_explain; "
-                                             "RELEASE SAVEPOINT orderquery_explain");
-        if (!succeeded(end))
-            throw DatabaseError(messageOf(wire.get(), end.get()));
-    }
-    if (!explained && (!wire.get() || PQstatus(wire.get()) != CONNECTION_OK))
-        throw DatabaseError(messageOf(wire.get(), r.get()));
     std::map<std::pair<std::string, std::string>, int> reads;
-    if (explained) {
-        const QJsonDocument plan = QJsonDocument::fromJson(QByteArray(PQgetvalue(r.get(), 0, 0)));
-        for (const QJsonValue &statement : plan.array())
+    if (plan && PQntuples(plan) >= 1) {
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray(PQgetvalue(plan, 0, 0)));
+        for (const QJsonValue &statement : document.array())
             countRelations(statement.toObject().value(QLatin1String("Plan")).toObject(), reads);
     }
     for (ColumnInfo &c : columns) {
         const auto it = reads.find({c.originDatabase, c.originTable});
-        c.originAmbiguous = c.hasOrigin() && (!explained || (it != reads.end() && it->second > 1));
+        c.originAmbiguous = c.hasOrigin() && (!plan || (it != reads.end() && it->second > 1));
     }
 }
 
@@ -360,17 +351,15 @@ struct PgBackend::Description {
 
 // Rows arrive one result each (single-row mode), so the first screen does
 // not wait for the whole result. The connection is busy until the last row
-// has arrived: where the columns come from is looked up after it.
+// has arrived: where the columns come from was asked ahead of the rows.
 class PgCursor : public Cursor {
 public:
     // binaryTypes: the result comes in binary, these its columns' types;
-    // empty for text.
-    PgCursor(PgBackend &backend, std::string commandText, std::vector<ColumnInfo> columns,
-             std::vector<ValueType> types, std::vector<Oid> binaryTypes, std::vector<ColumnSource> sources,
-             bool compound)
-        : backend_(backend), wire_(backend.wire_), mySession_(wire_.session()), commandText_(std::move(commandText)),
-          columns_(std::move(columns)), types_(std::move(types)), binaryTypes_(std::move(binaryTypes)),
-          sources_(std::move(sources)), compound_(compound)
+    // empty for text. The columns know their origins already.
+    PgCursor(PgBackend &backend, std::vector<ColumnInfo> columns, TableKeys keys, std::vector<ValueType> types,
+             std::vector<Oid> binaryTypes)
+        : backend_(backend), wire_(backend.wire_), mySession_(wire_.session()), columns_(std::move(columns)),
+          keys_(std::move(keys)), types_(std::move(types)), binaryTypes_(std::move(binaryTypes))
     {
         next(); // opening runs the statement: its first error fails the open
     }
@@ -402,32 +391,6 @@ public:
     const TableKeys &originKeys() const override { return keys_; }
     bool atEnd() const override { return done_; }
     bool blocksWriters() const override { return false; }
-    bool originsKnown() const override { return originsKnown_; }
-
-    void lookUpOrigins() override
-    {
-        if (originsKnown_ || !done_)
-            return;
-        // Connected anew since, the statement is gone: its columns stay
-        // without origins, so nothing of it is written.
-        if (!sameSession()) {
-            originsKnown_ = true;
-            return;
-        }
-        std::vector<ColumnInfo> columns = columns_;
-        TableKeys keys;
-        describeOrigins(wire_, sources_, columns, keys);
-        if (compound_) {
-            for (ColumnInfo &c : columns)
-                c.fromCompound = true;
-        } else {
-            markAmbiguousOrigins(wire_, commandText_, columns);
-        }
-        columns_ = std::move(columns);
-        keys_ = std::move(keys);
-        originsKnown_ = true;
-    }
-
     std::size_t fetch(RowStore &store, std::size_t maxRows) override
     {
         std::size_t n = 0;
@@ -474,7 +437,6 @@ private:
         finish(status);
         if (!failure.empty())
             throw DatabaseError(failure);
-        lookUpOrigins();
     }
 
     // The description came before the statement ran; a table altered in
@@ -511,17 +473,13 @@ private:
     PgBackend &backend_;
     PgWire &wire_;
     const std::uint64_t mySession_;
-    std::string commandText_;
     std::vector<ColumnInfo> columns_;
     TableKeys keys_;
     std::vector<ValueType> types_;
     std::vector<Oid> binaryTypes_;
-    std::vector<ColumnSource> sources_;
-    bool compound_;
     PgResult row_;
     bool done_ = false;
     bool checked_ = false;
-    bool originsKnown_ = false;
 };
 
 bool isPostgresConninfo(const std::string &database)
@@ -845,19 +803,39 @@ Execution PgBackend::execute(const std::string &commandText)
         floatsAsText = std::any_of(binaryTypes.begin(), binaryTypes.end(), isFloat);
         binaryTypes.clear();
     }
-    // The setting is a statement of its own, which takes the unnamed
-    // statement's place: the user's is parsed again after it.
-    const bool sent = floatsAsText ? PQsendQueryParams(conn, kExactFloats, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                                         PQsendQueryParams(conn, commandText.c_str(), 0, nullptr, nullptr, nullptr,
-                                                           nullptr, 0)
-                                   : PQsendQueryPrepared(conn, "", 0, nullptr, nullptr, nullptr, binaryTypes.empty() ? 0 : 1);
+    std::vector<ValueType> types;
+    std::vector<ColumnSource> sources;
+    std::vector<ColumnInfo> columns = describeColumns(d, types, sources);
+    // Where the columns come from, and whether the statement reads a table
+    // twice, asked in the statement's own pipeline ahead of it: the first
+    // rows come with what a write of them needs, so that an edit after 取消
+    // of a long read does not wait for the rest.
+    const std::string tables = tableArray(sources);
+    const bool compound = sql::hasCompoundOperator(commandText);
+    const bool explain = !tables.empty() && !compound && sql::isPlanned(commandText);
+    const std::string explainText = "EXPLAIN (VERBOSE, FORMAT JSON) " + commandText;
+    const char *tableValues[] = {tables.c_str()};
+    bool sent = true;
+    if (!tables.empty())
+        sent = sent && PQsendQueryParams(conn, kTableColumns, 1, nullptr, tableValues, nullptr, nullptr, 0);
+    if (explain)
+        sent = sent && PQsendQueryParams(conn, explainText.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (floatsAsText)
+        sent = sent && PQsendQueryParams(conn, kExactFloats, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    // Each of those took the unnamed statement's place: the user's is parsed again after them.
+    const int format = binaryTypes.empty() ? 0 : 1;
+    if (!tables.empty() || floatsAsText)
+        sent = sent && PQsendQueryParams(conn, commandText.c_str(), 0, nullptr, nullptr, nullptr, nullptr, format);
+    else
+        sent = sent && PQsendQueryPrepared(conn, "", 0, nullptr, nullptr, nullptr, format);
     if (!sent || !PQpipelineSync(conn)) {
         const std::string failure = messageOf(conn);
         abortPipeline();
         endStatementGuard("");
         throw DatabaseError(failure);
     }
-    if (floatsAsText) {
+    // The answer to one of ours, and the null that ends it.
+    const auto answer = [&] {
         PgResult r = wire_.next();
         const std::string failure = succeeded(r) ? std::string() : messageOf(wire_.get(), r.get());
         while (wire_.get() && wire_.next()) {
@@ -867,16 +845,27 @@ Execution PgBackend::execute(const std::string &commandText)
             endStatementGuard("");
             throw DatabaseError(failure);
         }
+        return r;
+    };
+    TableKeys keys;
+    if (!tables.empty()) {
+        const PgResult catalog = answer();
+        describeOrigins(tableColumnsOf(catalog.get()), sources, columns, keys);
+        if (!compound) {
+            const PgResult plan = explain ? answer() : PgResult();
+            markAmbiguousOrigins(plan.get(), columns);
+        }
     }
+    if (compound)
+        for (ColumnInfo &c : columns)
+            c.fromCompound = true;
+    if (floatsAsText)
+        answer();
     Execution execution;
     if (width > 0) {
         PQsetSingleRowMode(conn);
-        std::vector<ValueType> types;
-        std::vector<ColumnSource> sources;
-        std::vector<ColumnInfo> columns = describeColumns(d, types, sources);
-        execution.cursor = std::make_unique<PgCursor>(*this, commandText, std::move(columns), std::move(types),
-                                                      std::move(binaryTypes), std::move(sources),
-                                                      sql::hasCompoundOperator(commandText));
+        execution.cursor =
+            std::make_unique<PgCursor>(*this, std::move(columns), std::move(keys), std::move(types), std::move(binaryTypes));
         return execution;
     }
     if (WorkControl *control = workControl())

@@ -21,10 +21,10 @@ constexpr std::size_t kLargestBatch = 1 << 18;
 Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection, RowStore &&firstRows)
     : cursor_(std::move(cursor)), columns_(cursor_->columns()), fieldNames_(std::move(fieldNames)),
       connection_(connection), rows_(columns_.size()), more_(!cursor_->atEnd()),
-      blocksWriters_(cursor_->blocksWriters()), editor_(*this, connection)
+      blocksWriters_(cursor_->blocksWriters()), writability_(Writability::of(columns_, cursor_->originKeys())),
+      editor_(*this, connection)
 {
     rows_.adopt(std::move(firstRows));
-    takeOrigins();
 }
 
 Result::~Result()
@@ -37,27 +37,6 @@ Result::~Result()
         // Other work in progress: the cursor goes here, as the engine lets it.
     }
     cursor_.reset();
-}
-
-// Between reads the cursor is this thread's.
-void Result::takeOrigins()
-{
-    if (writabilityKnown_ || !cursor_->originsKnown())
-        return;
-    columns_ = cursor_->columns();
-    writability_ = Writability::of(columns_, cursor_->originKeys());
-    writabilityKnown_ = true;
-}
-
-void Result::learnWritability()
-{
-    if (writabilityKnown_)
-        return;
-    read(readAll);
-    if (!writabilityKnown_ && cursor_->atEnd()) {
-        connection_.run(WorkKind::Rows, [this] { cursor_->lookUpOrigins(); });
-        takeOrigins();
-    }
 }
 
 void Result::handOver(std::unique_ptr<RowStore> batch)
@@ -158,11 +137,9 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
         }, [this] { takeBatches(); });
     } catch (...) {
         arrived_ = nullptr;
-        takeOrigins();
         throw;
     }
     arrived_ = nullptr;
-    takeOrigins();
 }
 
 } // namespace data

@@ -50,21 +50,14 @@ public:
     static constexpr std::size_t readAll = std::size_t(-1);
     void read(std::size_t maxRows, const std::function<void()> &arrived = {});
 
-    // Which columns take changes. An engine may tell where the columns come
-    // from only once the last row is read (Cursor::originsKnown): until then
-    // nothing takes changes, and learnWritability() reads the rest first.
+    // Which columns take changes, from the columns' origins and keys.
     const Writability &writability() const { return writability_; }
-    bool writabilityKnown() const { return writabilityKnown_; }
-    // Reads the rest, then looks the origins up where that is still to do.
-    // Throws as read() does.
-    void learnWritability();
     RowEditor &editor() { return editor_; }
     const RowEditor &editor() const { return editor_; }
 
 private:
     void handOver(std::unique_ptr<RowStore> batch);
     void takeBatches();
-    void takeOrigins();
 
     std::unique_ptr<Cursor> cursor_; // the worker's while a read runs
     std::vector<ColumnInfo> columns_;
@@ -76,7 +69,6 @@ private:
     std::mutex batchesMutex_;
     std::deque<std::unique_ptr<RowStore>> batches_;
     std::function<void()> arrived_;
-    bool writabilityKnown_ = false;
     Writability writability_;
     RowEditor editor_;
 };

@@ -37,26 +37,6 @@ const QString *RowEditor::typedText(int row, int column) const
 
 bool RowEditor::isTypedNull(int row, int column) const { return row == row_ && typedNull_.count(column) > 0; }
 
-void RowEditor::learnWritability()
-{
-    if (result_.writabilityKnown())
-        return;
-    readRest();
-    result_.learnWritability();
-}
-
-// For the changes that answer true or false: the grid has learnt it before
-// and told of a failure; here a failure only means no.
-bool RowEditor::learnedWritability()
-{
-    try {
-        learnWritability();
-    } catch (const DatabaseError &) {
-        return false;
-    }
-    return result_.writabilityKnown();
-}
-
 bool RowEditor::canEdit(int column) const { return result_.writability().editable(column); }
 
 QString RowEditor::readOnlyReason(int row, int column) const
@@ -104,7 +84,7 @@ bool RowEditor::beginEdit(int row)
         return false;
     if (row_ == row)
         return true;
-    if (row_ >= 0 || !learnedWritability() || !result_.writability().anyEditable())
+    if (row_ >= 0 || !result_.writability().anyEditable())
         return false;
     row_ = row;
     state_ = RowState::Edit;
@@ -117,7 +97,7 @@ bool RowEditor::beginEdit(int row)
 
 bool RowEditor::setText(int row, int column, const QString &text)
 {
-    if (!learnedWritability() || !takesTyping(row, column) || !beginEdit(row))
+    if (!takesTyping(row, column) || !beginEdit(row))
         return false;
     const CellView cell = result_.rows().cell(std::size_t(row), std::size_t(column));
     typedNull_.erase(column);
@@ -131,7 +111,7 @@ bool RowEditor::setText(int row, int column, const QString &text)
 
 bool RowEditor::setNull(int row, int column)
 {
-    if (!learnedWritability() || column < 0 || column >= result_.fieldCount() || !takesNull(column) || !beginEdit(row))
+    if (column < 0 || column >= result_.fieldCount() || !takesNull(column) || !beginEdit(row))
         return false;
     typed_.erase(column);
     if (result_.rows().cell(std::size_t(row), std::size_t(column)).type == ValueType::Null)
@@ -159,7 +139,6 @@ void RowEditor::insertRecord(int at)
         throw DatabaseError(messages::kRowBeingEdited);
     // Rows read later would otherwise come below the new last row.
     const bool last = at == rowCount();
-    learnWritability();
     if (!canInsert())
         throw DatabaseError(result_.writability().insertRefusal());
     emit rowsRead(); // the views catch up with rows read ahead, so that rows are the same
@@ -329,7 +308,6 @@ void RowEditor::deleteRecord(int row)
         removeRow(row);
         return;
     }
-    learnWritability();
     if (!canDelete())
         throw DatabaseError(result_.writability().deleteRefusal());
     const std::vector<Value> original = row_ == row ? original_ : result_.rows().row(std::size_t(row));

@@ -50,10 +50,7 @@ public:
     // reading it again found, or a write could not find it again by its key.
     bool isGone(int row) const { return lost_.count(row) > 0; }
 
-    // What takes changes, as far as it is known (Result::writabilityKnown);
-    // learnWritability() reads the rest of the result first where the
-    // answer waits for that. The changes below learn it themselves.
-    void learnWritability();
+    // What takes changes: the result knows it from its first rows.
     bool canEdit(int column) const;
     // Why a cell takes no changes, for the user; empty when it takes them.
     QString readOnlyReason(int row, int column) const;
@@ -118,7 +115,6 @@ private:
     int rowCount() const;
     void readRest();
     void readRestBeforeWriting();
-    bool learnedWritability();
     void finishEditing();
     void removeRow(int row);
     bool makesStoredValue(const QString &text, int column, const CellView &stored) const;

@@ -18,7 +18,9 @@ if [ "${BENCH_PG:-yes}" != no ]; then
     rm -rf "$scratch"
   }
   trap cleanup EXIT
-  pgArgs=(--pg "$("$root/tools/pg-test-server.sh" start "$scratch/pg")")
+  # The server's own connection string, its first line; the pooler's is not timed.
+  server=$("$root/tools/pg-test-server.sh" start "$scratch/pg")
+  pgArgs=(--pg "${server%%$'\n'*}")
 fi
 # The shapes first; a void run (cells not painted) still lets the wait figures follow.
 status=0

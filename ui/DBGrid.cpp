@@ -403,11 +403,9 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     // Typing into a cell that takes no changes: the user is told why.
     const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint() &&
                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (model_ && typing && state() != EditingState && currentIndex().isValid()) {
-        learnWhatTakesChanges();
-        if (!currentIndex().flags().testFlag(Qt::ItemIsEditable))
-            explainReadOnly(currentIndex());
-    }
+    if (model_ && typing && state() != EditingState && currentIndex().isValid() &&
+        !currentIndex().flags().testFlag(Qt::ItemIsEditable))
+        explainReadOnly(currentIndex());
     switch (model_ && action != actions.end() ? perform(action->second) : Handled::No) {
     case Handled::Yes:
         event->accept();
@@ -428,8 +426,6 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
     switch (action) {
     case KeyAction::OpenEditor:
         // In the editor Enter closes it again (CellDelegate).
-        if (state() != EditingState && current.isValid())
-            learnWhatTakesChanges();
         if (state() != EditingState && current.flags().testFlag(Qt::ItemIsEditable))
             edit(current);
         else if (state() != EditingState && current.isValid())
@@ -606,8 +602,6 @@ void DBGrid::deleteRow()
     const int column = current.column();
     // A new row is only dropped; anything else needs a table to delete from.
     const bool fresh = e->rowState(record) == data::RowEditor::RowState::Insert;
-    if (!fresh)
-        learnWhatTakesChanges();
     if (!fresh && !e->canDelete()) {
         report(e->deleteRefusal());
         return;
@@ -737,37 +731,19 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
     const bool wasEditing = state() == EditingState;
     QTableView::mouseReleaseEvent(event);
     const QModelIndex current = currentIndex();
-    if (clickOnCurrent && !wasEditing && state() != EditingState && current.isValid()) {
-        learnWhatTakesChanges();
-        if (current.flags().testFlag(Qt::ItemIsEditable))
-            edit(current);
-    }
+    if (clickOnCurrent && !wasEditing && state() != EditingState && current.isValid() &&
+        current.flags().testFlag(Qt::ItemIsEditable))
+        edit(current);
 }
 
 // Qt's own ways into the cell editor (a double click, F2, typing) and ours.
 bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    if (index.isValid() && state() != EditingState && (trigger == AllEditTriggers || (editTriggers() & trigger)))
-        learnWhatTakesChanges();
     // F2 on a cell that takes no changes says why, as typing and Enter do.
     if (trigger == EditKeyPressed && index.isValid() && state() != EditingState &&
         !index.flags().testFlag(Qt::ItemIsEditable))
         explainReadOnly(index);
     return QTableView::edit(index, trigger, event);
-}
-
-void DBGrid::learnWhatTakesChanges()
-{
-    data::RowEditor *e = editor();
-    if (!e)
-        return;
-    try {
-        e->learnWritability();
-    } catch (const data::CancelledError &) {
-        // The user stopped the read: nothing takes changes until it is done.
-    } catch (const std::exception &failure) {
-        report(QString::fromUtf8(failure.what()));
-    }
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

@@ -122,9 +122,6 @@ private:
     Block selectedBlock() const;
     Block wholeResult() const;
     QList<QStringList> textOf(const Block &block, bool withTitles) const;
-    // Before the grid asks which cells take changes: that may wait for the
-    // rest of the result, which is read first (the wait box shows it).
-    void learnWhatTakesChanges();
     // Why typing (or a NULL) cannot change the cell, shown at the cell.
     void explainReadOnly(const QModelIndex &cell, bool forNull = false);
     bool hasRows() const;

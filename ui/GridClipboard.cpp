@@ -164,7 +164,6 @@ bool DBGrid::currentCellTakesNull() const
 // editor's text gives way to the NULL.
 bool DBGrid::setCurrentNull()
 {
-    learnWhatTakesChanges();
     if (!currentCellTakesNull())
         return false;
     const QModelIndex current = currentIndex();

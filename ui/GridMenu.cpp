@@ -34,7 +34,6 @@ void DBGrid::contextMenuEvent(QContextMenuEvent *event)
     const QModelIndex at = indexAt(event->pos());
     if (event->reason() == QContextMenuEvent::Mouse && at.isValid() && !selectionModel()->isSelected(at))
         selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
-    learnWhatTakesChanges(); // for 設為 NULL
     QMenu *menu = makeContextMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

@@ -755,6 +755,9 @@ void EditTest::changesBeforeTheWholeResultIsRead()
     QuerySession s(db);
     s.run("Select * From 大表 Order By 編號");
     QVERIFY(s.source.canFetchMore());
+    // What a write needs (the table, its key) comes with the first rows:
+    // the change itself reads no more of them.
+    QVERIFY(s.query.result()->writability().anyEditable());
     if (change == "type") {
         QVERIFY(s.type(5, 1, "60"));
     } else if (change == "null") {
@@ -765,6 +768,8 @@ void EditTest::changesBeforeTheWholeResultIsRead()
         s.editor().insertRecord(3);
         QVERIFY(s.type(3, 1, "-5"));
     }
+    if (change != "delete")
+        QVERIFY(s.source.canFetchMore());
     s.editor().post();
     s.source.readAll();
     QCOMPARE(s.source.rowCount(), stored.section(' ', 1).toInt());
