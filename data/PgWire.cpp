@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -29,15 +30,16 @@ struct ConninfoOptionsDeleter {
     void operator()(PQconninfoOption *o) const { PQconninfoFree(o); }
 };
 
-// The connect_timeout the string gives, if any: libpq keeps it only when it
-// connects by blocking, which a wait that looks at 取消 cannot do.
+// The connect_timeout the string gives, as libpq reads it (0 or less: no
+// limit), else ours: libpq keeps it only when it connects by blocking, which
+// a wait that looks at 取消 cannot do.
 int connectTimeoutOf(const std::string &conninfo)
 {
     std::unique_ptr<PQconninfoOption, ConninfoOptionsDeleter> options(PQconninfoParse(conninfo.c_str(), nullptr));
     for (PQconninfoOption *o = options.get(); o && o->keyword; ++o)
         if (std::string(o->keyword) == "connect_timeout" && o->val && *o->val) {
             const int seconds = std::atoi(o->val);
-            return seconds >= 2 ? seconds : seconds > 0 ? 2 : PgWire::kConnectTimeoutS; // as libpq reads it
+            return seconds <= 0 ? -1 : std::max(seconds, 2);
         }
     return PgWire::kConnectTimeoutS;
 }
@@ -85,7 +87,7 @@ void PgWire::connect(const std::string &conninfo)
                 close();
                 throw DatabaseError(messages::kCancelled);
             }
-            if (clock.elapsed() >= std::int64_t(timeoutS) * 1000) {
+            if (timeoutS > 0 && clock.elapsed() >= std::int64_t(timeoutS) * 1000) {
                 close();
                 throw DatabaseError(messages::connectTimedOut(timeoutS));
             }
