@@ -111,7 +111,8 @@ void TForm1::endWithoutQuestions()
         QTimer::singleShot(20, this, &TForm1::endWithoutQuestions);
         return;
     }
-    QCoreApplication::quit();
+    // Every loop ends, a message box's too: quit() would ask the windows.
+    QCoreApplication::exit(0);
 }
 
 // A transaction the user opened is neither committed nor dropped without
