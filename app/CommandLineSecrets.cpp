@@ -1,7 +1,7 @@
 #include "app/CommandLineSecrets.h"
 
-#include "data/ConninfoSecrets.h"
-#include "data/PgBackend.h"
+#include "data/engines/ConninfoSecrets.h"
+#include "data/engines/PgBackend.h"
 
 #include <cstring>
 #include <list>

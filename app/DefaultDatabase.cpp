@@ -1,7 +1,7 @@
 #include "app/DefaultDatabase.h"
 
 #include "data/DatabaseError.h"
-#include "data/SampleDatabase.h"
+#include "data/engines/SampleDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "bench/Measure.h"
 
 #include "app/Application.h"
-#include "data/DataSource.h"
+#include "data/query/DataSource.h"
 #include "ui/DBGrid.h"
 #include "ui/Memo.h"
 #include "ui/Unit1.h"

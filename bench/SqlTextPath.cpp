@@ -5,7 +5,7 @@
 #include "bench/SqlText.h"
 
 #include "app/Application.h"
-#include "data/Query.h"
+#include "data/query/Query.h"
 #include "sql/ColonParameters.h"
 #include "sql/TableName.h"
 #include "ui/DBGrid.h"

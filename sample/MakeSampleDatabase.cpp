@@ -3,10 +3,10 @@
 //   orderquery_mkdb order.sql postgresql://…  the tables on a PostgreSQL server
 // The user's data is never overwritten: an existing file is left alone, and
 // on a server the script fails whole if the tables exist.
-#include "data/ConninfoSecrets.h"
+#include "data/engines/ConninfoSecrets.h"
 #include "data/DatabaseError.h"
-#include "data/PgBackend.h"
-#include "data/SampleDatabase.h"
+#include "data/engines/PgBackend.h"
+#include "data/engines/SampleDatabase.h"
 
 #include <libpq-fe.h>
 

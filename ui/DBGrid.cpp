@@ -1,9 +1,9 @@
 #include "ui/DBGrid.h"
 
-#include "data/DataSource.h"
+#include "data/query/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
-#include "data/RowEditor.h"
+#include "data/editing/RowEditor.h"
 #include "ui/ArrivalPacer.h"
 #include "ui/CellPainter.h"
 #include "ui/CellText.h"

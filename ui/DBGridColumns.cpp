@@ -5,7 +5,7 @@
 #include "ui/ArrivalPacer.h"
 
 #include "ui/CellText.h"
-#include "data/DataSource.h"
+#include "data/query/DataSource.h"
 #include "ui/GridModel.h"
 
 #include <QHeaderView>

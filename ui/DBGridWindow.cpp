@@ -6,7 +6,7 @@
 // row being edited first, as any move of the current row does.
 #include "ui/DBGrid.h"
 
-#include "data/RowEditor.h"
+#include "data/editing/RowEditor.h"
 #include "ui/GridModel.h"
 
 #include <QEvent>

@@ -2,10 +2,10 @@
 // whole result to a CSV file, and a cell set to NULL.
 #include "ui/DBGrid.h"
 
-#include "data/DataSource.h"
-#include "data/RowEditor.h"
-#include "data/SaveFile.h"
-#include "data/TableText.h"
+#include "data/query/DataSource.h"
+#include "data/editing/RowEditor.h"
+#include "data/export/SaveFile.h"
+#include "data/export/TableText.h"
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
 

@@ -2,7 +2,7 @@
 #include "ui/DBGrid.h"
 
 #include "ui/GridModel.h"
-#include "data/DataSource.h"
+#include "data/query/DataSource.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "ui/GridModel.h"
 
-#include "data/DataSource.h"
-#include "data/Query.h"
-#include "data/Result.h"
+#include "data/query/DataSource.h"
+#include "data/query/Query.h"
+#include "data/query/Result.h"
 #include "ui/RowOrder.h"
 
 #include <QCollator>

@@ -1,7 +1,7 @@
 #include "ui/RecordIndicator.h"
 
-#include "data/DataSource.h"
-#include "data/RowEditor.h"
+#include "data/query/DataSource.h"
+#include "data/editing/RowEditor.h"
 #include "ui/GridModel.h"
 
 #include <QPainter>

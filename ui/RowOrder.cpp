@@ -1,7 +1,7 @@
 #include "ui/RowOrder.h"
 
-#include "data/RowStore.h"
-#include "data/ValueText.h"
+#include "data/store/RowStore.h"
+#include "data/export/ValueText.h"
 
 #include <QCollator>
 

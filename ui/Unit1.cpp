@@ -1,10 +1,10 @@
 #include "ui/Unit1.h"
 
-#include "data/Connection.h"
-#include "data/DataSource.h"
+#include "data/work/Connection.h"
+#include "data/query/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
-#include "data/Query.h"
+#include "data/query/Query.h"
 #include "sql/TableName.h"
 #include "ui/BitBtn.h"
 #include "ui/CheckListBox.h"

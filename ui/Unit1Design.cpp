@@ -1,9 +1,9 @@
 // The window's design: every control with its place, size, text and state.
 #include "ui/Unit1.h"
 
-#include "data/Connection.h"
-#include "data/DataSource.h"
-#include "data/Query.h"
+#include "data/work/Connection.h"
+#include "data/query/DataSource.h"
+#include "data/query/Query.h"
 #include "ui/BitBtn.h"
 #include "ui/CheckListBox.h"
 #include "ui/DBGrid.h"

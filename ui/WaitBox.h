@@ -1,5 +1,5 @@
 #pragma once
-#include "data/DatabaseWork.h"
+#include "data/work/DatabaseWork.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "data/ConninfoSecrets.h"
+#include "data/engines/ConninfoSecrets.h"
 #include "data/DatabaseError.h"
-#include "data/Backend.h"
+#include "data/engines/Backend.h"
 #include "tests/support/QuerySession.h"
 
 #include <QTest>

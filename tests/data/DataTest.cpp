@@ -1,11 +1,11 @@
-#include "data/Connection.h"
-#include "data/CopyPastCache.h"
-#include "data/DataSource.h"
+#include "data/work/Connection.h"
+#include "data/store/CopyPastCache.h"
+#include "data/query/DataSource.h"
 #include "data/DatabaseError.h"
-#include "data/FieldNames.h"
-#include "data/LongValue.h"
-#include "data/Query.h"
-#include "data/RowStore.h"
+#include "data/query/FieldNames.h"
+#include "data/store/LongValue.h"
+#include "data/query/Query.h"
+#include "data/store/RowStore.h"
 #include "tests/support/QuerySession.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "data/Connection.h"
-#include "data/DataSource.h"
+#include "data/work/Connection.h"
+#include "data/query/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
-#include "data/Query.h"
-#include "data/ValueConversion.h"
+#include "data/query/Query.h"
+#include "data/editing/ValueConversion.h"
 #include "tests/support/QuerySession.h"
 
 #include <QSignalSpy>

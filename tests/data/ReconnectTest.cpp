@@ -1,7 +1,7 @@
 // A PostgreSQL session that the server ends (a restart, an administrator)
 // looks healthy to libpq until a command fails on it. Ending the session's
 // backend from another connection does the same as a restart, to this one.
-#include "data/PgBackend.h"
+#include "data/engines/PgBackend.h"
 #include "tests/support/QuerySession.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // Writing a file for the user, as the export does: what a full disk or
 // another failure says, and that it leaves no half file behind.
 #include "data/Messages.h"
-#include "data/SaveFile.h"
+#include "data/export/SaveFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // statement waiting on such a host ends at 取消, the connection given up and
 // made again by the next statement.
 #include "data/DatabaseError.h"
-#include "data/DatabaseWork.h"
+#include "data/work/DatabaseWork.h"
 #include "data/Messages.h"
 #include "tests/support/QuerySession.h"
 #include "tests/support/SilentServer.h"

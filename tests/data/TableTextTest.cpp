@@ -1,8 +1,8 @@
 // Cells as other programs read them: tab-separated and HTML for the
 // clipboard, CSV for a file.
-#include "data/RowStore.h"
-#include "data/TableText.h"
-#include "data/ValueText.h"
+#include "data/store/RowStore.h"
+#include "data/export/TableText.h"
+#include "data/export/ValueText.h"
 #include "tests/support/CsvReader.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 // work, or where the engine itself ends it, that is said; never dropped
 // without a word, never left stuck.
 #include "data/DatabaseError.h"
-#include "data/DatabaseWork.h"
+#include "data/work/DatabaseWork.h"
 #include "tests/support/QuerySession.h"
 #include "tests/support/SlowStatements.h"
 

@@ -2,11 +2,11 @@
 // adds a row holding "RUN-N" and puts the same text into the first row, and
 // prints "ack RUN-N" once both writes have been committed.
 //   orderquery_write_child DATABASE RUN
-#include "data/Connection.h"
-#include "data/DataSource.h"
-#include "data/RowEditor.h"
+#include "data/work/Connection.h"
+#include "data/query/DataSource.h"
+#include "data/editing/RowEditor.h"
 #include "data/DatabaseError.h"
-#include "data/Query.h"
+#include "data/query/Query.h"
 
 #include <QCoreApplication>
 

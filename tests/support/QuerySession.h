@@ -1,10 +1,10 @@
 #pragma once
-#include "data/Connection.h"
-#include "data/DataSource.h"
+#include "data/work/Connection.h"
+#include "data/query/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
-#include "data/Query.h"
-#include "data/RowEditor.h"
+#include "data/query/Query.h"
+#include "data/editing/RowEditor.h"
 #include "tests/support/TestDatabase.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "data/Query.h"
+#include "data/query/Query.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"

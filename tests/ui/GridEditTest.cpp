@@ -2,8 +2,8 @@
 // Editing rows in the result grid of the real window, driven by keys and
 // clicks, read back from the database on either engine.
 #include "app/Application.h"
-#include "data/DataSource.h"
-#include "data/Query.h"
+#include "data/query/DataSource.h"
+#include "data/query/Query.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
@@ -15,7 +15,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/RecordIndicator.h"
 #include "ui/Unit1.h"
-#include "data/RowEditor.h"
+#include "data/editing/RowEditor.h"
 
 #include <QClipboard>
 #include <QPushButton>

@@ -2,9 +2,9 @@
 // copied, the result exported, rows sorted by a click on a title, NULL set and
 // shown, a conflicting row read again, and the reasons for read-only cells.
 #include "app/Application.h"
-#include "data/DataSource.h"
+#include "data/query/DataSource.h"
 #include "data/Messages.h"
-#include "data/RowEditor.h"
+#include "data/editing/RowEditor.h"
 #include "tests/support/CsvReader.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"

@@ -3,8 +3,8 @@
 // and the current row and the row being edited are never lost on the way.
 // The window is made small so that a few thousand rows overflow it.
 #include "app/Application.h"
-#include "data/DataSource.h"
-#include "data/RowEditor.h"
+#include "data/query/DataSource.h"
+#include "data/editing/RowEditor.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"

@@ -1,12 +1,12 @@
 // The window while long work runs on the database: the wait box, a window
 // that paints and takes no input, and what 取消 leaves, on either engine.
 #include "app/Application.h"
-#include "data/Connection.h"
-#include "data/DataSource.h"
+#include "data/work/Connection.h"
+#include "data/query/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
-#include "data/Query.h"
-#include "data/RowEditor.h"
+#include "data/query/Query.h"
+#include "data/editing/RowEditor.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/SlowStatements.h"
 #include "tests/support/TestDatabase.h"

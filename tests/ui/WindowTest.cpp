@@ -1,6 +1,6 @@
 #include "app/Application.h"
-#include "data/Query.h"
-#include "data/Connection.h"
+#include "data/query/Query.h"
+#include "data/work/Connection.h"
 #include "data/Messages.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/SilentServer.h"

@@ -1,0 +1,112 @@
+#pragma once
+#include "data/engines/ColumnInfo.h"
+#include "data/store/RowStore.h"
+#include "data/engines/TableKeys.h"
+#include "data/editing/ValueConversion.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+struct WorkControl;
+
+// A statement that gave a row set, read on demand. Every call may throw
+// DatabaseError with the engine's message.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual const std::vector<ColumnInfo> &columns() const = 0;
+    // The key of each base table that columns() come from: known, as the
+    // columns' origins are, when the statement opens.
+    virtual const TableKeys &originKeys() const = 0;
+    // Appends up to maxRows further rows to store; returns how many it appended.
+    virtual std::size_t fetch(RowStore &store, std::size_t maxRows) = 0;
+    virtual bool atEnd() const = 0;
+    // True while the unfinished read keeps other writers off the database,
+    // so the rest should be read soon rather than as the grid scrolls.
+    virtual bool blocksWriters() const = 0;
+};
+
+struct Execution {
+    std::unique_ptr<Cursor> cursor; // null when the statement gave no row set
+    std::int64_t rowsAffected = 0;
+};
+
+// What a row write did: the rows it changed, and the rows of its RETURNING
+// clause as the engine now holds them.
+struct WriteOutcome {
+    std::int64_t rowsAffected = 0;
+    std::vector<std::vector<Value>> rows;
+};
+
+// One database engine behind the connection. Chosen once at start.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // The text sent to the engine for an SQL text the user wrote.
+    virtual std::string commandText(std::string_view sqlText) const = 0;
+    // Runs one statement. Rejects texts with more than one statement and
+    // statements with parameters, before anything runs.
+    virtual Execution execute(const std::string &commandText) = 0;
+
+    // Writing rows back. The statements are put together elsewhere from the
+    // pieces below, the same for every engine. The defaults are standard SQL;
+    // an engine whose cursors know no keys gives read-only results only, and
+    // the rest is never reached.
+    virtual std::string quoteIdentifier(std::string_view name) const;
+    // The text of parameter number n, from 1.
+    virtual std::string placeholder(int n) const;
+    // Adds a parameter to the statement being built and gives its text.
+    using Bind = std::function<std::string(const Value &)>;
+    // A condition that holds only where the column stores exactly this value:
+    // the same type and the same bytes, whatever the column's collation or
+    // its type's own equality, so that a value someone else changed to an
+    // "equal" one still counts as changed. A key column gets the engine's
+    // own equality besides, so that the look-up can use the key's index.
+    virtual std::string sameValue(const std::string &column, const ColumnInfo &info, const Value &value, bool key,
+                                  const Bind &bind) const;
+    // How a typed text becomes a value of the column.
+    virtual Affinity affinity(const ColumnInfo &column) const;
+    // A write's own transaction; inside one the user opened, a savepoint, so
+    // that theirs is neither ended nor broken by ours.
+    virtual void beginTransaction();
+    virtual void commitTransaction();
+    virtual void rollbackTransaction();
+    // A transaction the user opened (BEGIN from the editor) is in progress.
+    virtual bool userTransactionOpen() const;
+    // Commits or rolls back the user's transaction.
+    virtual void endUserTransaction(bool commit);
+    // Whether a write may go ahead now without the rest of an unfinished read
+    // first: the read could not meet its change, nor does it hold the write back.
+    virtual bool writesBesideUnfinishedRead() const { return false; }
+    // Runs one statement of ours with the values bound in order.
+    virtual WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters);
+
+    // The work in progress on the worker thread, null between pieces of work:
+    // the engine notes lock waits there and stops waiting once it is cancelled.
+    void setWorkControl(WorkControl *control) { control_ = control; }
+    WorkControl *workControl() const { return control_; }
+    // Called from another thread while work runs: stops the running statement.
+    virtual void interrupt() {}
+    // Called from another thread while work runs: whether it waits for a lock
+    // another connection holds, where the engine does not say so itself.
+    virtual bool lockedByOthers() { return false; }
+
+private:
+    WorkControl *control_ = nullptr;
+};
+
+// The backend for a database name: a PostgreSQL connection URI or keyword
+// string, else an SQLite file path.
+std::unique_ptr<Backend> makeBackend(const std::string &database);
+
+} // namespace data

@@ -1,0 +1,651 @@
+#include "data/engines/SqliteBackend.h"
+
+#include "data/DatabaseError.h"
+#include "data/work/DatabaseWork.h"
+#include "data/Messages.h"
+#include "sql/ColonParameters.h"
+#include "sql/CompoundSelect.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace data {
+
+namespace {
+
+std::string errorOf(sqlite3 *db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+// The engine's error as an exception; a lock another connection holds is
+// told apart, since the user can simply try again.
+[[noreturn]] void fail(sqlite3 *db)
+{
+    const int code = db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_NOMEM;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw LockedError(errorOf(db));
+    throw DatabaseError(errorOf(db));
+}
+
+std::string quoted(std::string_view name)
+{
+    std::string q = "\"";
+    for (char c : name) {
+        if (c == '"')
+            q += '"';
+        q += c;
+    }
+    return q + '"';
+}
+
+std::string upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement prepare(sqlite3 *db, const std::string &sqlText)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sqlText.c_str(), int(sqlText.size()), &raw, nullptr) != SQLITE_OK)
+        fail(db);
+    return Statement(raw);
+}
+
+void bindText(sqlite3 *db, sqlite3_stmt *stmt, int n, const std::string &text)
+{
+    if (sqlite3_bind_text(stmt, n, text.c_str(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        throw DatabaseError(errorOf(db));
+}
+
+void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int n, const Value &v)
+{
+    int rc = SQLITE_OK;
+    switch (v.type) {
+    case ValueType::Null: rc = sqlite3_bind_null(stmt, n); break;
+    case ValueType::Integer: rc = sqlite3_bind_int64(stmt, n, v.integer); break;
+    case ValueType::Real: rc = sqlite3_bind_double(stmt, n, v.real); break;
+    case ValueType::Text: rc = sqlite3_bind_text64(stmt, n, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8); break;
+    case ValueType::Blob:
+        // A null pointer would bind NULL, not an empty blob.
+        rc = v.bytes.empty() ? sqlite3_bind_zeroblob(stmt, n, 0)
+                             : sqlite3_bind_blob64(stmt, n, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK)
+        throw DatabaseError(errorOf(db));
+}
+
+Value valueAt(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return Value::fromInteger(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT: return Value::fromReal(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return Value::fromText(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(stmt, i))));
+    }
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+        return Value::fromBlob(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(stmt, i))));
+    }
+    default: return Value::null();
+    }
+}
+
+// Key columns of a base table, in key order; "INTEGER PRIMARY KEY" alone is
+// the rowid and so assigned by the engine, as are generated columns.
+struct TableKey {
+    std::vector<std::string> columns;
+    bool rowidAlias = false;
+    std::set<std::string> generated;
+};
+
+TableKey tableKey(sqlite3 *db, const std::string &schema, const std::string &table)
+{
+    TableKey key;
+    Statement info = prepare(db, "SELECT name, upper(type), pk, hidden FROM pragma_table_xinfo(?1, ?2) ORDER BY pk");
+    bindText(db, info.get(), 1, table);
+    bindText(db, info.get(), 2, schema);
+    std::string onlyType;
+    int rc;
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char *>(sqlite3_column_text(info.get(), 0));
+        const int hidden = sqlite3_column_int(info.get(), 3);
+        if (sqlite3_column_int(info.get(), 2) > 0) {
+            key.columns.push_back(name);
+            onlyType = reinterpret_cast<const char *>(sqlite3_column_text(info.get(), 1));
+        }
+        if (hidden == 2 || hidden == 3)
+            key.generated.insert(name);
+    }
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(errorOf(db));
+    // A WITHOUT ROWID table has no rowid to alias.
+    // This one takes no schema argument.
+    Statement list = prepare(db, "SELECT wr FROM pragma_table_list(?1) WHERE schema = ?2");
+    bindText(db, list.get(), 1, table);
+    bindText(db, list.get(), 2, schema);
+    bool withoutRowid = false;
+    rc = sqlite3_step(list.get());
+    if (rc == SQLITE_ROW)
+        withoutRowid = sqlite3_column_int(list.get(), 0) != 0;
+    else if (rc != SQLITE_DONE)
+        throw DatabaseError(errorOf(db));
+    key.rowidAlias = key.columns.size() == 1 && onlyType == "INTEGER" && !withoutRowid;
+    return key;
+}
+
+using TableName = std::pair<std::string, std::string>; // schema, table
+
+// How many cursors the statement opens on each table's own b-tree, from its
+// compiled program: one per reference to the table in the statement.
+std::map<TableName, int> tableReads(sqlite3 *db, sqlite3_stmt *stmt)
+{
+    std::map<TableName, int> reads;
+    const char *text = sqlite3_sql(stmt);
+    sqlite3_stmt *raw = nullptr;
+    if (!text || sqlite3_prepare_v2(db, (std::string("EXPLAIN ") + text).c_str(), -1, &raw, nullptr) != SQLITE_OK)
+        throw DatabaseError(errorOf(db));
+    Statement program(raw);
+    std::map<std::pair<int, int>, std::set<int>> cursorsOnRoot; // (database, root page) -> cursors
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        const std::string opcode = reinterpret_cast<const char *>(sqlite3_column_text(raw, 1));
+        if (opcode == "OpenRead" || opcode == "OpenWrite")
+            cursorsOnRoot[{sqlite3_column_int(raw, 4), sqlite3_column_int(raw, 3)}].insert(sqlite3_column_int(raw, 2));
+    }
+    std::map<int, std::string> schemas;
+    if (sqlite3_prepare_v2(db, "SELECT seq, name FROM pragma_database_list", -1, &raw, nullptr) != SQLITE_OK)
+        throw DatabaseError(errorOf(db));
+    Statement databases(raw);
+    while (sqlite3_step(raw) == SQLITE_ROW)
+        schemas[sqlite3_column_int(raw, 0)] = reinterpret_cast<const char *>(sqlite3_column_text(raw, 1));
+    for (const auto &[root, cursors] : cursorsOnRoot) {
+        const auto schema = schemas.find(root.first);
+        if (schema == schemas.end())
+            continue;
+        const std::string sqlText = "SELECT name FROM " + quoted(schema->second) + ".sqlite_schema WHERE type = 'table' AND rootpage = ?1";
+        if (sqlite3_prepare_v2(db, sqlText.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+            throw DatabaseError(errorOf(db));
+        Statement lookup(raw);
+        sqlite3_bind_int(raw, 1, root.second);
+        if (sqlite3_step(raw) == SQLITE_ROW)
+            reads[{schema->second, reinterpret_cast<const char *>(sqlite3_column_text(raw, 0))}] += int(cursors.size());
+    }
+    return reads;
+}
+
+using ViewNames = std::set<std::string>;
+
+// Notes each view whose columns the statement reads while it is prepared.
+int noteViews(void *views, int action, const char *, const char *, const char *, const char *innermost)
+{
+    if (action == SQLITE_READ && innermost)
+        static_cast<ViewNames *>(views)->insert(innermost);
+    return SQLITE_OK;
+}
+
+// Whether the statement, or a view it reads, is a compound select.
+bool readsCompound(sqlite3 *db, sqlite3_stmt *stmt, const ViewNames &views)
+{
+    const char *text = sqlite3_sql(stmt);
+    if (text && sql::hasCompoundOperator(text))
+        return true;
+    if (views.empty())
+        return false;
+    std::vector<std::string> schemas;
+    {
+        Statement list = prepare(db, "SELECT name FROM pragma_database_list");
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            schemas.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0)));
+    }
+    for (const std::string &schema : schemas) {
+        Statement definitions = prepare(db, "SELECT name, sql FROM " + quoted(schema) + ".sqlite_schema WHERE type = 'view'");
+        while (sqlite3_step(definitions.get()) == SQLITE_ROW) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(definitions.get(), 0));
+            const auto *definition = reinterpret_cast<const char *>(sqlite3_column_text(definitions.get(), 1));
+            if (name && definition && views.count(name) && sql::hasCompoundOperator(definition))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::vector<ColumnInfo> describeColumns(sqlite3 *db, sqlite3_stmt *stmt, const ViewNames &views, TableKeys &originKeys)
+{
+    std::map<std::pair<std::string, std::string>, TableKey> keys;
+    std::vector<ColumnInfo> columns;
+    const int n = sqlite3_column_count(stmt);
+    columns.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        ColumnInfo c;
+        const char *name = sqlite3_column_name(stmt, i);
+        c.name = name ? name : "";
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        c.declaredType = decl ? decl : "";
+        const char *dbName = sqlite3_column_database_name(stmt, i);
+        const char *table = sqlite3_column_table_name(stmt, i);
+        const char *origin = sqlite3_column_origin_name(stmt, i);
+        if (dbName && table && origin) {
+            c.originDatabase = dbName;
+            c.originTable = table;
+            c.originColumn = origin;
+            int notNull = 0, primaryKey = 0, autoinc = 0;
+            if (sqlite3_table_column_metadata(db, dbName, table, origin, nullptr, nullptr, &notNull,
+                                              &primaryKey, &autoinc) == SQLITE_OK) {
+                c.notNull = notNull != 0;
+                auto it = keys.find({c.originDatabase, c.originTable});
+                if (it == keys.end()) {
+                    it = keys.emplace(std::pair{c.originDatabase, c.originTable},
+                                      tableKey(db, c.originDatabase, c.originTable)).first;
+                    originKeys[it->first] = it->second.columns;
+                }
+                c.autoIncrement = autoinc != 0 || (primaryKey != 0 && it->second.rowidAlias) ||
+                                  it->second.generated.count(c.originColumn) > 0;
+            }
+        }
+        columns.push_back(std::move(c));
+    }
+    if (std::any_of(columns.begin(), columns.end(), [](const ColumnInfo &c) { return c.hasOrigin(); })) {
+        if (readsCompound(db, stmt, views)) {
+            for (ColumnInfo &c : columns)
+                c.fromCompound = true;
+            return columns;
+        }
+        const std::map<TableName, int> reads = tableReads(db, stmt);
+        for (ColumnInfo &c : columns) {
+            const auto it = reads.find({c.originDatabase, c.originTable});
+            c.originAmbiguous = c.hasOrigin() && it != reads.end() && it->second > 1;
+        }
+    }
+    return columns;
+}
+
+} // namespace
+
+// What the backend knows of its unfinished reads, for writes beside them.
+struct SqliteBackend::UnfinishedReads {
+    int count = 0;
+    int changingData = 0; // statements that write as they give rows (RETURNING)
+};
+
+namespace {
+
+class SqliteCursor : public Cursor {
+public:
+    using UnfinishedReads = SqliteBackend::UnfinishedReads;
+
+    SqliteCursor(sqlite3 *db, Statement stmt, bool wal, const ViewNames &views, UnfinishedReads &unfinished)
+        : db_(db), stmt_(std::move(stmt)), wal_(wal), readOnly_(sqlite3_stmt_readonly(stmt_.get()) != 0),
+          unfinished_(unfinished)
+    {
+        columns_ = describeColumns(db_, stmt_.get(), views, keys_);
+        step(); // opening runs the statement: its first error fails the open
+        if (!done_) {
+            counted_ = true;
+            ++unfinished_.count;
+            unfinished_.changingData += !readOnly_;
+        }
+    }
+
+    ~SqliteCursor() override { uncount(); }
+
+    const std::vector<ColumnInfo> &columns() const override { return columns_; }
+    const TableKeys &originKeys() const override { return keys_; }
+    bool atEnd() const override { return done_; }
+    bool blocksWriters() const override { return !wal_ && !done_; }
+
+    std::size_t fetch(RowStore &store, std::size_t maxRows) override
+    {
+        std::size_t n = 0;
+        sqlite3_stmt *s = stmt_.get();
+        const int columnCount = int(columns_.size());
+        while (n < maxRows && !done_) {
+            for (int i = 0; i < columnCount; ++i) {
+                // One column call per cell; the value calls skip the column
+                // calls' per-call error bookkeeping.
+                sqlite3_value *v = sqlite3_column_value(s, i);
+                switch (sqlite3_value_type(v)) {
+                case SQLITE_INTEGER: store.addInteger(sqlite3_value_int64(v)); break;
+                case SQLITE_FLOAT: store.addReal(sqlite3_value_double(v)); break;
+                case SQLITE_TEXT: {
+                    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                    store.addText(std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v))));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const auto *p = static_cast<const char *>(sqlite3_value_blob(v));
+                    store.addBlob(std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v))));
+                    break;
+                }
+                default: store.addNull(); break;
+                }
+            }
+            store.finishRow();
+            ++n;
+            step();
+        }
+        return n;
+    }
+
+private:
+    void uncount()
+    {
+        if (!counted_)
+            return;
+        counted_ = false;
+        --unfinished_.count;
+        unfinished_.changingData -= !readOnly_;
+    }
+
+    void step()
+    {
+        const int rc = sqlite3_step(stmt_.get());
+        if (rc == SQLITE_ROW)
+            return;
+        done_ = true;
+        uncount();
+        // Resetting ends the read at once, so its lock is not held any longer.
+        sqlite3_reset(stmt_.get());
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(errorOf(db_));
+    }
+
+    sqlite3 *db_;
+    Statement stmt_;
+    bool wal_;
+    bool readOnly_;
+    UnfinishedReads &unfinished_;
+    bool counted_ = false;
+    bool done_ = false;
+    std::vector<ColumnInfo> columns_;
+    TableKeys keys_;
+};
+
+bool onlyBlanks(const char *p, const char *end)
+{
+    return std::all_of(p, end, [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+// Spare cores, leaving one to the window; the engine takes at most its own limit.
+int sortThreads()
+{
+    constexpr int kMost = 4;
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, kMost);
+}
+
+} // namespace
+
+SqliteBackend::~SqliteBackend() { close(); }
+
+void SqliteBackend::requireOpen() const
+{
+    if (!db_)
+        throw DatabaseError(messages::kNotConnected);
+}
+
+SqliteBackend::SqliteBackend(std::string path)
+    : path_(std::move(path)), unfinished_(std::make_unique<UnfinishedReads>())
+{
+}
+
+void SqliteBackend::open()
+{
+    close();
+    bool wal = false;
+    sqlite3 *db = openFile(wal);
+    walMode_ = wal;
+    std::lock_guard lock(interruptMutex_);
+    db_ = db;
+}
+
+sqlite3 *SqliteBackend::openFile(bool &wal)
+{
+    sqlite3 *db = nullptr;
+    // Read-write, never created: a missing file is an error, not a new empty database.
+    // One thread uses the connection: no mutex around every column read.
+    const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = errorOf(db) + ": " + path_;
+        sqlite3_close(db);
+        throw DatabaseError(message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_handler(db, &SqliteBackend::waitForLock, this);
+    // A large Order By sorts its runs on helper threads: without them the
+    // engine sorts a million rows on the reading thread alone, a quarter slower.
+    sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, sortThreads());
+    // Reading the journal mode also proves the file is a database.
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &raw, nullptr) != SQLITE_OK) {
+        const std::string message = errorOf(db) + ": " + path_;
+        sqlite3_close(db);
+        throw DatabaseError(message);
+    }
+    Statement stmt(raw);
+    std::string mode;
+    if (sqlite3_step(raw) == SQLITE_ROW)
+        mode = reinterpret_cast<const char *>(sqlite3_column_text(raw, 0));
+    else {
+        const std::string message = errorOf(db) + ": " + path_;
+        stmt.reset();
+        sqlite3_close(db);
+        throw DatabaseError(message);
+    }
+    stmt.reset();
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    wal = upper(mode) == "WAL";
+    return db;
+}
+
+// Beside a read that is not finished, in WAL mode, outside a transaction of
+// the user's, the read itself writing nothing: the write goes through a
+// second connection. The read goes on in its own snapshot and never meets
+// the change, and the write need not wait for the rest of it.
+bool SqliteBackend::writesBesideUnfinishedRead() const
+{
+    return db_ && walMode_ && unfinished_->count > 0 && unfinished_->changingData == 0 && sqlite3_get_autocommit(db_);
+}
+
+sqlite3 *SqliteBackend::writeDb()
+{
+    requireOpen();
+    if (writing_)
+        return writing_;
+    if (!writesBesideUnfinishedRead())
+        return db_;
+    if (!side_) {
+        bool wal = false;
+        sqlite3 *side = openFile(wal);
+        std::lock_guard lock(interruptMutex_);
+        side_ = side;
+    }
+    return side_;
+}
+
+void SqliteBackend::close()
+{
+    std::lock_guard lock(interruptMutex_);
+    writing_ = nullptr;
+    if (side_)
+        sqlite3_close_v2(side_);
+    side_ = nullptr;
+    if (db_)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void SqliteBackend::interrupt()
+{
+    std::lock_guard lock(interruptMutex_);
+    if (db_)
+        sqlite3_interrupt(db_);
+    if (side_)
+        sqlite3_interrupt(side_);
+}
+
+// Another connection holds the lock: work waits for it as long as the user
+// lets it, and says so meanwhile; anything outside such work waits 3 s.
+int SqliteBackend::waitForLock(void *self, int count)
+{
+    constexpr int kStepMs = 10;
+    WorkControl *control = static_cast<SqliteBackend *>(self)->workControl();
+    if (control) {
+        if (control->cancelled)
+            return 0;
+        control->noteLockWait();
+    } else if (count * kStepMs >= 3000) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    return control && control->cancelled ? 0 : 1;
+}
+
+std::string SqliteBackend::commandText(std::string_view sqlText) const
+{
+    return sql::replaceColonParameters(sqlText).text;
+}
+
+Execution SqliteBackend::execute(const std::string &commandText)
+{
+    requireOpen();
+    const char *begin = commandText.c_str();
+    const char *end = begin + commandText.size();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    ViewNames views;
+    sqlite3_set_authorizer(db_, noteViews, &views);
+    const int prepared = sqlite3_prepare_v2(db_, begin, int(commandText.size()), &raw, &tail);
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    if (prepared != SQLITE_OK)
+        throw DatabaseError(errorOf(db_));
+    Statement stmt(raw);
+    if (!stmt)
+        throw DatabaseError(messages::kNoStatement);
+    // A second statement would run after the first, or be dropped: neither is
+    // what the user asked for, so nothing runs.
+    if (tail && tail < end && !onlyBlanks(tail, end)) {
+        sqlite3_stmt *second = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &second, nullptr);
+        Statement secondStmt(second);
+        if (rc != SQLITE_OK)
+            throw DatabaseError(errorOf(db_));
+        if (secondStmt)
+            throw DatabaseError(messages::kOneStatementOnly);
+    }
+    // The engine would bind NULL to a parameter without a value; refuse instead.
+    if (sqlite3_bind_parameter_count(raw) > 0)
+        throw DatabaseError(messages::kParametersWithoutValue);
+
+    // The engine undoes the whole transaction when it stops a write in it.
+    if (WorkControl *control = workControl(); control && !sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(raw))
+        control->cancelEndsUserTransaction = true;
+    Execution result;
+    if (sqlite3_column_count(raw) == 0) {
+        if (WorkControl *control = workControl())
+            control->noRowSet = true;
+        const auto before = sqlite3_total_changes64(db_);
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(errorOf(db_));
+        result.rowsAffected = sqlite3_total_changes64(db_) - before;
+        return result;
+    }
+    result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, views, *unfinished_);
+    return result;
+}
+
+std::string SqliteBackend::placeholder(int n) const { return "?" + std::to_string(n); }
+
+// BINARY and the storage class: NOCASE or RTRIM would take 'ABC' for 'abc'
+// and 'a  ' for 'a', and the engine's numbers take 1.0 for 1.
+std::string SqliteBackend::sameValue(const std::string &column, const ColumnInfo &, const Value &value, bool key,
+                                     const Bind &bind) const
+{
+    if (value.isNull())
+        return column + " IS NULL";
+    const std::string p = bind(value);
+    const std::string exact = column + " = " + p + " COLLATE BINARY AND typeof(" + column + ") = typeof(" + p + ")";
+    return key ? "(" + column + " = " + p + " AND " + exact + ")" : "(" + exact + ")";
+}
+
+void SqliteBackend::run(sqlite3 *db, const char *sqlText)
+{
+    requireOpen();
+    if (sqlite3_exec(db, sqlText, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db);
+}
+
+// Immediate: the write lock is taken at once, or the engine's busy message
+// comes before anything is written.
+void SqliteBackend::beginTransaction()
+{
+    sqlite3 *db = writeDb();
+    savepoint_ = !sqlite3_get_autocommit(db);
+    if (WorkControl *control = workControl(); control && savepoint_)
+        control->cancelEndsUserTransaction = true;
+    run(db, savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN IMMEDIATE");
+    writing_ = db;
+}
+
+void SqliteBackend::commitTransaction()
+{
+    sqlite3 *db = writeDb();
+    writing_ = nullptr;
+    run(db, savepoint_ ? "RELEASE orderquery_write" : "COMMIT");
+}
+
+void SqliteBackend::rollbackTransaction()
+{
+    sqlite3 *db = writing_ ? writing_ : db_;
+    writing_ = nullptr;
+    // Some failures end the transaction themselves, the user's too; then
+    // there is nothing to undo.
+    if (!db || sqlite3_get_autocommit(db))
+        return;
+    if (savepoint_) {
+        run(db, "ROLLBACK TO orderquery_write");
+        run(db, "RELEASE orderquery_write");
+    } else {
+        run(db, "ROLLBACK");
+    }
+}
+
+bool SqliteBackend::userTransactionOpen() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+void SqliteBackend::endUserTransaction(bool commit) { run(db_, commit ? "COMMIT" : "ROLLBACK"); }
+
+WriteOutcome SqliteBackend::executeWrite(const std::string &statement, const std::vector<Value> &parameters)
+{
+    sqlite3 *db = writeDb();
+    Statement stmt = prepare(db, statement);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        bindValue(db, stmt.get(), int(i + 1), parameters[i]);
+    WriteOutcome outcome;
+    const int columns = sqlite3_column_count(stmt.get());
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        std::vector<Value> row;
+        row.reserve(std::size_t(columns));
+        for (int i = 0; i < columns; ++i)
+            row.push_back(valueAt(stmt.get(), i));
+        outcome.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        fail(db);
+    outcome.rowsAffected = sqlite3_changes64(db);
+    return outcome;
+}
+
+} // namespace data

@@ -1,0 +1,56 @@
+#include "data/export/SaveFile.h"
+
+#include "data/Messages.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+
+namespace data {
+
+QString saveFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // Unbuffered: bytes left in Qt's buffer are written by commit(), which
+    // then renames the file over the old one even when they found the disk full.
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        reason = writeFailureReason(file.error(), file.errorString());
+    else if (reason = writeAll(file, bytes); reason.isEmpty() && !file.commit())
+        reason = writeFailureReason(file.error(), file.errorString());
+    if (reason.isEmpty())
+        return {};
+    file.cancelWriting();
+    return QString::fromStdString(messages::cannotWriteFile(path.toStdString(), reason.toStdString()));
+}
+
+QString writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return writeFailureReason(file.error(), file.errorString());
+        done += qsizetype(written);
+    }
+    if (!file.flush())
+        return writeFailureReason(file.error(), file.errorString());
+    return {};
+}
+
+QString writeFailureReason(QFileDevice::FileError error, const QString &qtText)
+{
+    // What Qt sets for ENOSPC on a write.
+    if (error == QFileDevice::ResourceError)
+        return QString::fromUtf8(messages::kDiskFull);
+    // QIODevice's text when none was set, in English or translated.
+    const bool unknown = qtText.isEmpty() || qtText == QLatin1String("Unknown error") ||
+                         qtText == QCoreApplication::translate("QIODevice", "Unknown error");
+    if (!unknown)
+        return qtText;
+    switch (error) {
+    case QFileDevice::OpenError: return QString::fromUtf8(messages::kFileNotCreated);
+    case QFileDevice::RenameError: return QString::fromUtf8(messages::kFileNotReplaced);
+    default: return QString::fromUtf8(messages::kFileNotWrittenWhole);
+    }
+}
+
+} // namespace data

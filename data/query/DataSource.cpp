@@ -1,0 +1,277 @@
+#include "data/query/DataSource.h"
+
+#include "data/work/Connection.h"
+#include "data/query/Query.h"
+#include "data/editing/RowEditor.h"
+#include "data/DatabaseError.h"
+#include "data/export/ValueText.h"
+
+namespace data {
+
+namespace {
+constexpr std::size_t kBatchRows = 2048;
+constexpr qint64 kAnnounceMs = 100;
+constexpr int kMostRowsAnnounced = 1 << 16;
+constexpr int kRetryMs = 20;
+
+QString displayText(const CellView &cell)
+{
+    switch (cell.type) {
+    case ValueType::Null: return {};
+    case ValueType::Integer: return QString::number(cell.integer);
+    case ValueType::Real: return QString::number(cell.real, 'g', 15);
+    case ValueType::Text: return textFromUtf8(cell.bytes);
+    case ValueType::Blob: return QStringLiteral("(BLOB)");
+    }
+    return {};
+}
+} // namespace
+
+DataSource::DataSource(Query *query, QObject *parent)
+    : QAbstractTableModel(parent), query_(query)
+{
+    toEndTimer_.setSingleShot(true);
+    announced_.start();
+    connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readToEnd);
+    catchUpTimer_.setSingleShot(true);
+    connect(&catchUpTimer_, &QTimer::timeout, this, &DataSource::catchUp);
+    connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
+    connect(query_, &Query::resultChanged, this, &DataSource::resultChanged);
+}
+
+RowEditor *DataSource::editor() const
+{
+    Result *result = query_->result();
+    return result ? &result->editor() : nullptr;
+}
+
+void DataSource::resultAboutToChange()
+{
+    toEndTimer_.stop();
+    catchUpTimer_.stop();
+    endPending_ = false;
+    beginResetModel();
+}
+
+void DataSource::resultChanged()
+{
+    Result *result = query_->result();
+    shownRows_ = result ? int(result->rows().rowCount()) : 0;
+    announced_.start();
+    if (result)
+        followEditor(result->editor());
+    endResetModel();
+    // Soon, not now: the query's own open is still being told.
+    if (result && result->blocksWriters())
+        toEndTimer_.start(0);
+}
+
+// The editor changes rows only after the views have caught up with the
+// store (rowsRead), so its row numbers are the model's.
+void DataSource::followEditor(RowEditor &editor)
+{
+    connect(&editor, &RowEditor::rowsRead, this, [this] { announceRows(); });
+    connect(&editor, &RowEditor::readFailed, this, &DataSource::readFailed);
+    connect(&editor, &RowEditor::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(&editor, &RowEditor::rowInserted, this, [this] {
+        ++shownRows_;
+        endInsertRows();
+    });
+    connect(&editor, &RowEditor::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(&editor, &RowEditor::rowRemoved, this, [this] {
+        --shownRows_;
+        endRemoveRows();
+    });
+    connect(&editor, &RowEditor::rowChanged, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
+    connect(&editor, &RowEditor::cellChanged, this, [this](int row, int column) {
+        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole, Qt::EditRole});
+    });
+    connect(&editor, &RowEditor::rowStateChanged, this, &DataSource::rowStateChanged);
+}
+
+int DataSource::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int DataSource::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : query_->fieldCount();
+}
+
+QVariant DataSource::data(const QModelIndex &index, int role) const
+{
+    const Result *result = query_->result();
+    if (!result || !index.isValid() || index.row() >= shownRows_ || index.column() >= result->fieldCount())
+        return {};
+    const CellView cell = result->rows().cell(std::size_t(index.row()), std::size_t(index.column()));
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (const QString *typed = result->editor().typedText(index.row(), index.column()))
+            return *typed;
+        // The editor, copies and exports take the exact value, not its
+        // rounded display nor "(BLOB)".
+        return role == Qt::EditRole ? exactText(cell) : displayText(cell);
+    case IsNullRole:
+        if (const QString *typed = result->editor().typedText(index.row(), index.column()))
+            return result->editor().isTypedNull(index.row(), index.column()) && typed->isEmpty();
+        return cell.type == ValueType::Null;
+    case Qt::TextAlignmentRole:
+        if (cell.type == ValueType::Integer || cell.type == ValueType::Real)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant DataSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    if (section < 0 || section >= query_->fieldCount())
+        return {};
+    return query_->fieldName(section);
+}
+
+// Not while other work runs on the connection: a view asking then would
+// get nothing, and asking costs it a look at its last row's place (with
+// millions of rows, a pass over all of them after rows arrive).
+bool DataSource::canFetchMore(const QModelIndex &parent) const
+{
+    const Result *result = query_->result();
+    return !parent.isValid() && result && result->canFetchMore() && !query_->connection()->busy();
+}
+
+void DataSource::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        readRows(kBatchRows, Announce::Now);
+}
+
+// While other work runs on the connection (a view asking from inside its
+// wait), nothing is read: the view asks again as it scrolls.
+void DataSource::readRows(std::size_t maxRows, Announce when)
+{
+    Result *result = query_->result();
+    if (!result || !result->canFetchMore() || query_->connection()->busy())
+        return;
+    QString failure;
+    try {
+        result->read(maxRows, [this, when] {
+            // Rows reach the views a few times a second rather than after
+            // every batch: each announcement costs a view work in proportion
+            // to all its rows. Then in a turn of the event loop of their own,
+            // not the one that took them into the store, and in pieces
+            // (catchUp).
+            if (when == Announce::Now)
+                announceRows();
+            else if (announced_.hasExpired(kAnnounceMs))
+                catchUpTimer_.start(0);
+        });
+    } catch (const CancelledError &) {
+        // The user stopped it: the rows read so far stay, the rest can follow later.
+    } catch (const DatabaseError &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (when == Announce::Now)
+        announceRows();
+    else if (behind())
+        catchUpTimer_.start(0);
+    if (!failure.isEmpty())
+        emit readFailed(failure);
+}
+
+bool DataSource::behind() const
+{
+    const Result *result = query_->result();
+    return result && int(result->rows().rowCount()) > shownRows_;
+}
+
+// Views learn of rows read ahead into the store.
+void DataSource::announceRows(int most)
+{
+    announced_.start();
+    const Result *result = query_->result();
+    const int total = result ? int(result->rows().rowCount()) : 0;
+    const int shown = total - shownRows_ > most ? shownRows_ + most : total;
+    if (shown > shownRows_) {
+        beginInsertRows({}, shownRows_, shown - 1);
+        shownRows_ = shown;
+        endInsertRows();
+    }
+}
+
+// Waits for work in progress, then reads the rest as work of its own.
+void DataSource::readToEnd()
+{
+    if (isFullyRead() && !behind()) {
+        emit fullyRead();
+        return;
+    }
+    endPending_ = true;
+    if (isFullyRead()) {
+        catchUpTimer_.start(0);
+        return;
+    }
+    if (query_->connection()->busy()) {
+        toEndTimer_.start(kRetryMs);
+        return;
+    }
+    toEndTimer_.stop();
+    readRows(Result::readAll, Announce::Periodically);
+    catchUpTimer_.start(0);
+}
+
+// A view takes new rows one by one: a bounded number each turn of the event
+// loop. After one more turn (going to the last row is a pause of its own),
+// the news that all is read, when asked for.
+void DataSource::catchUp()
+{
+    if (behind()) {
+        announceRows(kMostRowsAnnounced);
+        // Started anew after the piece, not repeating: a repeating timer
+        // falls due again before timers waiting meanwhile, which then wait on.
+        catchUpTimer_.start(0);
+        return;
+    }
+    if (!endPending_ || query_->connection()->busy())
+        return;
+    endPending_ = false;
+    if (isFullyRead())
+        emit fullyRead();
+}
+
+bool DataSource::readAll()
+{
+    readRows(Result::readAll, Announce::Periodically);
+    announceRows(); // every row, now: the caller goes on with them
+    return isFullyRead();
+}
+
+bool DataSource::isFullyRead() const
+{
+    const Result *result = query_->result();
+    return !result || !result->canFetchMore();
+}
+
+Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const Result *result = query_->result();
+    if (index.isValid() && result && index.row() < shownRows_ && result->editor().takesTyping(index.row(), index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSource::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    RowEditor *e = editor();
+    if (role != Qt::EditRole || !e || !index.isValid() || index.row() >= shownRows_)
+        return false;
+    return e->setText(index.row(), index.column(), value.toString());
+}
+
+} // namespace data

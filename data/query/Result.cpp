@@ -1,0 +1,145 @@
+#include "data/query/Result.h"
+
+#include "data/work/Connection.h"
+#include "data/DatabaseError.h"
+
+#include <QElapsedTimer>
+
+#include <bit>
+
+namespace data {
+
+namespace {
+// The worker reads in small steps, so that a cancel stops it between them,
+// and hands rows over a few times a second.
+constexpr std::size_t kStepRows = 256;
+constexpr qint64 kHandOverMs = 30;
+constexpr qint64 kLongestHoldMs = 100;
+constexpr std::size_t kLargestBatch = 1 << 18;
+} // namespace
+
+Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection, RowStore &&firstRows)
+    : cursor_(std::move(cursor)), columns_(cursor_->columns()), fieldNames_(std::move(fieldNames)),
+      connection_(connection), rows_(columns_.size()), more_(!cursor_->atEnd()),
+      blocksWriters_(cursor_->blocksWriters()), writability_(Writability::of(columns_, cursor_->originKeys())),
+      editor_(*this, connection)
+{
+    rows_.adopt(std::move(firstRows));
+}
+
+Result::~Result()
+{
+    if (!cursor_ || cursor_->atEnd())
+        return;
+    try {
+        connection_.run(WorkKind::Rows, [this] { cursor_.reset(); });
+    } catch (const DatabaseError &) {
+        // Other work in progress: the cursor goes here, as the engine lets it.
+    }
+    cursor_.reset();
+}
+
+void Result::handOver(std::unique_ptr<RowStore> batch)
+{
+    {
+        std::lock_guard lock(batchesMutex_);
+        batches_.push_back(std::move(batch));
+    }
+}
+
+void Result::takeBatches()
+{
+    std::deque<std::unique_ptr<RowStore>> batches;
+    {
+        std::lock_guard lock(batchesMutex_);
+        batches.swap(batches_);
+    }
+    if (batches.empty())
+        return;
+    for (auto &batch : batches)
+        rows_.adopt(std::move(*batch));
+    if (arrived_)
+        arrived_();
+}
+
+void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
+{
+    if (!more_)
+        return;
+    arrived_ = arrived;
+    const std::size_t columnCount = columns_.size();
+    const auto shown = std::int64_t(rows_.rowCount());
+    WorkControl *control = nullptr;
+    try {
+        connection_.run(WorkKind::Rows, [&] {
+            control = connection_.backend().workControl();
+            control->rows = shown;
+            std::size_t left = maxRows;
+            QElapsedTimer sinceHandOver;
+            sinceHandOver.start();
+            const auto newBatch = [columnCount](std::size_t blockSize) {
+                auto store = std::make_unique<RowStore>(columnCount, blockSize);
+                store->compressAddedLongValues();
+                return store;
+            };
+            auto batch = newBatch(RowStore::kSmallestBlockSize);
+            // The batch before, its long values still being stored: handed
+            // over one step later, so that the reading need not wait for them.
+            std::unique_ptr<RowStore> storing;
+            const auto handOverStored = [&] {
+                if (storing) {
+                    storing->settleLongValues();
+                    handOver(std::move(storing));
+                }
+            };
+            try {
+                while (left > 0 && !cursor_->atEnd()) {
+                    if (control->cancelled)
+                        throw CancelledError(false);
+                    const std::size_t before = batch->rowBytes();
+                    const std::size_t n = cursor_->fetch(*batch, std::min(left, kStepRows));
+                    left -= n;
+                    control->rows += std::int64_t(n);
+                    // Best as the batch's last block fills: the store takes a
+                    // batch's blocks whole, and the rest of the last stays unused.
+                    const bool full = batch->spareBytes() < 2 * (batch->rowBytes() - before);
+                    if ((sinceHandOver.hasExpired(kHandOverMs) && (full || sinceHandOver.hasExpired(kLongestHoldMs))) ||
+                        batch->rowCount() >= kLargestBatch) {
+                        // The next batch starts at blocks as large as this one
+                        // filled: a fast read goes on in the largest, readied
+                        // ahead (BlockSupply), not growing from small ones again,
+                        // which take their memory from the system page by page.
+                        // Long values are kept apart: they do not count here.
+                        const std::size_t blockSize =
+                            std::min(batch->nextBlockSize(), std::bit_floor(std::max(batch->rowBytes(), RowStore::kSmallestBlockSize)));
+                        batch->flushLongValues();
+                        handOverStored();
+                        storing = std::move(batch);
+                        batch = newBatch(blockSize);
+                        sinceHandOver.start();
+                    }
+                }
+            } catch (...) {
+                more_ = !cursor_->atEnd();
+                // The rows read stay, unless their long values could not be stored.
+                try {
+                    handOverStored();
+                    batch->settleLongValues();
+                    handOver(std::move(batch));
+                } catch (...) {
+                }
+                throw;
+            }
+            more_ = !cursor_->atEnd();
+            handOverStored();
+            batch->settleLongValues();
+            handOver(std::move(batch));
+        }, [this] { takeBatches(); });
+    } catch (...) {
+        arrived_ = nullptr;
+        throw;
+    }
+    arrived_ = nullptr;
+}
+
+} // namespace data

@@ -1,0 +1,104 @@
+#include "data/store/BlockSupply.h"
+
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace data {
+
+namespace {
+constexpr std::size_t kPage = 4096;
+
+// Aligned for huge pages, where the system has them, as the stores' own.
+void *allocate(std::size_t size)
+{
+    void *p = std::aligned_alloc(BlockSupply::kLeastSize, size);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+// Every page present, as if written. Page by page: the system's own way
+// (MADV_POPULATE_WRITE) holds the process's memory map for the whole block,
+// and the window's thread, growing its heap meanwhile, waited for it.
+void touch(void *block, std::size_t size)
+{
+    auto *p = static_cast<volatile unsigned char *>(block);
+    for (std::size_t i = 0; i < size; i += kPage)
+        p[i] = 0;
+}
+} // namespace
+
+void *BlockSupply::take(std::size_t &size)
+{
+    if (size < kLeastSize || size > kMostSize)
+        return nullptr;
+    static BlockSupply supply;
+    return supply.next(size);
+}
+
+void *BlockSupply::next(std::size_t &size)
+{
+    void *block = nullptr;
+    void *tooSmall = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (ready_ && readySize_ >= size) {
+            block = ready_;
+            size = readySize_;
+        } else {
+            tooSmall = ready_;
+        }
+        ready_ = nullptr; // taken, or given back for a larger one
+        readySize_ = 0;
+        if (size >= kReadiedSize)
+            wantedSize_ = size;
+        if (wantedSize_ && !thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+    }
+    wanted_.notify_one();
+    std::free(tooSmall);
+    return block;
+}
+
+void BlockSupply::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wanted_.wait(lock, [this] { return quit_ || !ready_; });
+        if (quit_)
+            return;
+        const std::size_t size = wantedSize_;
+        lock.unlock();
+        void *block = nullptr;
+        try {
+            block = allocate(size);
+            touch(block, size);
+        } catch (const std::bad_alloc &) {
+            // Out of memory: the stores ask for themselves, and fail there.
+        }
+        lock.lock();
+        if (!block)
+            return;
+        ready_ = block;
+        readySize_ = size;
+    }
+}
+
+BlockSupply::~BlockSupply()
+{
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wanted_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+    std::free(ready_);
+}
+
+} // namespace data
