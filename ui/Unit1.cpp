@@ -94,7 +94,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     if (data::DatabaseWork *work = ADOConnection1->currentWork()) {
         work->cancel();
         event->ignore();
-        QTimer::singleShot(20, this, &QWidget::close);
+        connect(ADOConnection1, &data::Connection::idle, this, &QWidget::close, Qt::SingleShotConnection);
         return;
     }
     if (!DBGrid1->postEditing() || !endUserTransaction()) {
@@ -108,7 +108,7 @@ void TForm1::endWithoutQuestions()
 {
     if (data::DatabaseWork *work = ADOConnection1->currentWork()) {
         work->cancel();
-        QTimer::singleShot(20, this, &TForm1::endWithoutQuestions);
+        connect(ADOConnection1, &data::Connection::idle, this, &TForm1::endWithoutQuestions, Qt::SingleShotConnection);
         return;
     }
     // Every loop ends, a message box's too: quit() would ask the windows.

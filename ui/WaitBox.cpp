@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -25,9 +27,6 @@ namespace {
 // whose first pause this is, with the window's painting on top of it.
 constexpr int kQuickStatementMs = 10;
 constexpr int kQuickRowsMs = 2;
-// Most work that outlasts the quick wait ends soon after it: looked at every
-// millisecond till then, so that its end is not waited out by a whole poll.
-constexpr qint64 kEagerMs = 50;
 constexpr qint64 kBoxAfterMs = 500;
 constexpr qint64 kRefreshMs = 100;
 
@@ -119,7 +118,7 @@ void WaitBox::reject()
 {
     if (!work_ || work_->isCancelled() || asking_)
         return;
-    if (work_->control().cancelEndsUserTransaction) {
+    if (work_->cancelEndsUserTransaction()) {
         asking_ = true;
         const bool stop = confirmCancelEndingTransaction(this);
         asking_ = false;
@@ -154,37 +153,39 @@ void WindowWaiter::wait(data::DatabaseWork &work)
     const auto unfilter = qScopeGuard([this] { qApp->removeEventFilter(this); });
     box_->follow(&work);
     QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer sinceRefresh;
-    sinceRefresh.start();
-    connect(&poll, &QTimer::timeout, &loop, [&] {
+    // The worker wakes this thread as it hands rows over and as it ends.
+    const auto take = [&] {
         work.deliverProgress();
-        if (work.isDone()) {
+        if (work.isDone())
             loop.quit();
-            return;
-        }
-        if (poll.interval() < kPollMs && work.elapsedMs() >= kEagerMs)
-            poll.setInterval(kPollMs);
-        if (!box_->isVisible() && work.elapsedMs() >= kBoxAfterMs) {
-            // A connection made as the window is built shows the window
-            // first: the box stands over it, not alone.
-            if (QWidget *window = box_->parentWidget(); window && !window->isVisible())
-                window->show();
-            QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
-            box_->show();
-            box_->raise();
-            box_->activateWindow(); // its button takes Enter, Space and Esc
-        }
-        if (box_->isVisible() && sinceRefresh.hasExpired(kRefreshMs)) {
-            box_->refresh();
-            sinceRefresh.start();
-        }
+    };
+    connect(&work, &data::DatabaseWork::woke, &loop, take);
+    QTimer showBox;
+    showBox.setSingleShot(true);
+    connect(&showBox, &QTimer::timeout, &loop, [&] {
+        // A connection made as the window is built shows the window
+        // first: the box stands over it, not alone.
+        if (QWidget *window = box_->parentWidget(); window && !window->isVisible())
+            window->show();
+        QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
+        box_->show();
+        box_->raise();
+        box_->activateWindow(); // its button takes Enter, Space and Esc
     });
+    showBox.start(int(std::max<qint64>(0, kBoxAfterMs - work.elapsedMs())));
+    // The box's seconds and rows; and, should a wake-up go astray, the end all the same.
+    QTimer refresh;
+    connect(&refresh, &QTimer::timeout, &loop, [&] {
+        if (box_->isVisible())
+            box_->refresh();
+        take();
+    });
+    refresh.start(kRefreshMs);
     const QPointer<QWidget> active = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
-    poll.setTimerType(Qt::PreciseTimer);
-    poll.start(1);
-    loop.exec();
+    take();
+    if (!work.isDone())
+        loop.exec();
     const bool shown = box_->isVisible();
     box_->hide();
     box_->follow(nullptr);

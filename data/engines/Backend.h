@@ -14,7 +14,7 @@
 
 namespace data {
 
-struct WorkControl;
+class DatabaseWork;
 
 // A statement that gave a row set, read on demand. Every call may throw
 // DatabaseError with the engine's message.
@@ -91,18 +91,21 @@ public:
     // Runs one statement of ours with the values bound in order.
     virtual WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters);
 
-    // The work in progress on the worker thread, null between pieces of work:
-    // the engine notes lock waits there and stops waiting once it is cancelled.
-    void setWorkControl(WorkControl *control) { control_ = control; }
-    WorkControl *workControl() const { return control_; }
-    // Called from another thread while work runs: stops the running statement.
+    // The work in progress, set by the connection on the window's thread
+    // before the job starts and cleared after it ended: the engine notes its
+    // rows, lock waits and statement there, and stops once it is cancelled.
+    void setWork(DatabaseWork *work) { work_ = work; }
+    DatabaseWork *work() const { return work_; }
+    // From the window's thread while work runs: stops the running statement.
     virtual void interrupt() {}
-    // Called from another thread while work runs: whether it waits for a lock
-    // another connection holds, where the engine does not say so itself.
-    virtual bool lockedByOthers() { return false; }
+    // Asks, on a thread of its own, whether the work waits for a lock another
+    // connection holds, where the engine does not say so itself; holds what
+    // it needs, since it may outlive the work and the backend. Null where
+    // the engine tells by itself.
+    virtual std::function<bool()> lockProbe() { return {}; }
 
 private:
-    WorkControl *control_ = nullptr;
+    DatabaseWork *work_ = nullptr;
 };
 
 // The backend for a database name: a PostgreSQL connection URI or keyword

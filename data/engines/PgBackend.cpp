@@ -511,17 +511,12 @@ struct PgBackend::CancelRequest {
 };
 
 PgBackend::PgBackend(std::string conninfo)
-    : conninfo_(std::move(conninfo)), wire_([this] { return workControl(); }, [this] { return cancelView(); })
+    : conninfo_(std::move(conninfo)), wire_([this] { return work(); }, [this] { return cancelView(); }),
+      lockWatch_(std::make_shared<LockWatch>(conninfo_))
 {
 }
 
-PgBackend::~PgBackend()
-{
-    close();
-    std::lock_guard lock(monitorMutex_);
-    if (monitor_)
-        PQfinish(monitor_);
-}
+PgBackend::~PgBackend() { close(); }
 
 void PgBackend::open()
 {
@@ -585,9 +580,9 @@ void PgBackend::interrupt()
         if (!cancel_)
             return;
         cancel = cancel_;
-        if (WorkControl *control = workControl()) {
-            request->workId = control->id;
-            request->sentAtMs = control->clock.elapsed();
+        if (DatabaseWork *w = work()) {
+            request->workId = w->id();
+            request->sentAtMs = w->elapsedMs();
         }
         lastCancel_ = request;
     }
@@ -616,16 +611,57 @@ void PgBackend::awaitCancelAnswer(int ms)
 
 PgWire::CancelView PgBackend::cancelView()
 {
-    const WorkControl *control = workControl();
+    const DatabaseWork *w = work();
     std::lock_guard lock(watchMutex_);
-    if (!control || !lastCancel_ || lastCancel_->workId != control->id)
+    if (!w || !lastCancel_ || lastCancel_->workId != w->id())
         return {};
     return {lastCancel_->state.load(), lastCancel_->sentAtMs};
 }
 
+// A second connection that asks the server whether our session waits for
+// another's lock. Shared with the threads that ask, which may outlive the
+// work and the backend.
+struct PgBackend::LockWatch {
+    explicit LockWatch(std::string conninfo) : conninfo(std::move(conninfo)) {}
+    ~LockWatch()
+    {
+        if (monitor)
+            PQfinish(monitor);
+    }
+    bool blocked(int pid, const std::string &name)
+    {
+        std::lock_guard lock(mutex);
+        if (monitor && PQstatus(monitor) != CONNECTION_OK) {
+            PQfinish(monitor);
+            monitor = nullptr;
+        }
+        if (!monitor) {
+            // A server that does not answer soon is not asked.
+            const char *keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
+            const char *values[] = {conninfo.c_str(), "2", "orderquery lock watch", nullptr};
+            monitor = PQconnectdbParams(keys, values, 1);
+        }
+        if (!monitor || PQstatus(monitor) != CONNECTION_OK)
+            return false;
+        const std::string pidText = std::to_string(pid);
+        const char *params[] = {pidText.c_str(), name.c_str()};
+        PgResult r(PQexecParams(monitor,
+                                "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE"
+                                " (pid = $1::int OR ($1::int = 0 AND application_name = $2))"
+                                " AND cardinality(pg_blocking_pids(pid)) > 0)",
+                                2, nullptr, params, nullptr, nullptr, 0));
+        return PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1 &&
+               std::string(PQgetvalue(r.get(), 0, 0)) == "t";
+    }
+
+    const std::string conninfo;
+    std::mutex mutex;
+    PGconn *monitor = nullptr;
+};
+
 // The server waits on row locks without a word; only another session can
-// see that ours is blocked.
-bool PgBackend::lockedByOthers()
+// see that ours is blocked, by its process id, or behind a pooler its name.
+std::function<bool()> PgBackend::lockProbe()
 {
     int pid = 0;
     std::string name;
@@ -635,29 +671,8 @@ bool PgBackend::lockedByOthers()
         name = sessionName_;
     }
     if (!pid && name.empty())
-        return false;
-    std::lock_guard lock(monitorMutex_);
-    if (monitor_ && PQstatus(monitor_) != CONNECTION_OK) {
-        PQfinish(monitor_);
-        monitor_ = nullptr;
-    }
-    if (!monitor_) {
-        // A server that does not answer soon is not asked.
-        const char *keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
-        const char *values[] = {conninfo_.c_str(), "2", "orderquery lock watch", nullptr};
-        monitor_ = PQconnectdbParams(keys, values, 1);
-    }
-    if (!monitor_ || PQstatus(monitor_) != CONNECTION_OK)
-        return false;
-    const std::string pidText = std::to_string(pid);
-    const char *values[] = {pidText.c_str(), name.c_str()};
-    PgResult r(PQexecParams(monitor_,
-                            "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE"
-                            " (pid = $1::int OR ($1::int = 0 AND application_name = $2))"
-                            " AND cardinality(pg_blocking_pids(pid)) > 0)",
-                            2, nullptr, values, nullptr, nullptr, 0));
-    return PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1 &&
-           std::string(PQgetvalue(r.get(), 0, 0)) == "t";
+        return {};
+    return [watch = lockWatch_, pid, name] { return watch->blocked(pid, name); };
 }
 
 bool PgBackend::isOpen() const { return wire_.get() && PQstatus(wire_.get()) == CONNECTION_OK; }
@@ -868,8 +883,8 @@ Execution PgBackend::execute(const std::string &commandText)
             std::make_unique<PgCursor>(*this, std::move(columns), std::move(keys), std::move(types), std::move(binaryTypes));
         return execution;
     }
-    if (WorkControl *control = workControl())
-        control->noRowSet = true;
+    if (DatabaseWork *w = work())
+        w->noteNoRowSet();
     std::string failure, tag;
     for (;;) {
         PgResult r = wire_.next();

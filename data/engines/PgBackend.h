@@ -46,12 +46,13 @@ public:
     void endUserTransaction(bool commit) override;
     WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters) override;
     void interrupt() override;
-    bool lockedByOthers() override;
+    std::function<bool()> lockProbe() override;
 
 private:
     friend class PgCursor;
     struct CancelRequest;
     struct Description;
+    struct LockWatch;
 
     void run(const char *sqlText);
     Description describe(const std::string &commandText);
@@ -81,8 +82,7 @@ private:
     std::shared_ptr<CancelRequest> lastCancel_;
     int backendPid_ = 0;
     std::string sessionName_;
-    std::mutex monitorMutex_;
-    PGconn *monitor_ = nullptr;
+    std::shared_ptr<LockWatch> lockWatch_;
 };
 
 // Whether a database name given to the program names a PostgreSQL server.

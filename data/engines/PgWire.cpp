@@ -50,8 +50,8 @@ void ignoreNotice(void *, const char *) {}
 
 void PgResultDeleter::operator()(PGresult *r) const { PQclear(r); }
 
-PgWire::PgWire(std::function<WorkControl *()> control, std::function<CancelView()> cancelState)
-    : control_(std::move(control)), cancelState_(std::move(cancelState))
+PgWire::PgWire(std::function<DatabaseWork *()> work, std::function<CancelView()> cancelState)
+    : work_(std::move(work)), cancelState_(std::move(cancelState))
 {
 }
 
@@ -75,7 +75,7 @@ void PgWire::connect(const std::string &conninfo)
     conn_ = PQconnectStartParams(keys, values, 1);
     if (!conn_)
         throw DatabaseError(messages::kOutOfMemory);
-    WorkControl *control = control_();
+    DatabaseWork *work = work_();
     QElapsedTimer clock;
     clock.start();
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
@@ -83,7 +83,7 @@ void PgWire::connect(const std::string &conninfo)
         pollfd p{PQsocket(conn_), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         int ready = 0;
         while (ready == 0) {
-            if (control && control->cancelled) {
+            if (work && work->isCancelled()) {
                 close();
                 throw DatabaseError(messages::kCancelled);
             }
@@ -124,8 +124,8 @@ void PgWire::waitFor(bool write)
     for (;;) {
         if (deadlineAtMs_ >= 0 && clock_.elapsed() >= deadlineAtMs_)
             giveUp();
-        if (const WorkControl *control = control_(); control && control->cancelled) {
-            const std::int64_t now = control->clock.elapsed();
+        if (const DatabaseWork *work = work_(); work && work->isCancelled()) {
+            const std::int64_t now = work->elapsedMs();
             const CancelView cancel = cancelState_();
             switch (cancel.state) {
             case CancelState::Failed: giveUp();
@@ -138,7 +138,7 @@ void PgWire::waitFor(bool write)
                     giveUp();
                 break;
             case CancelState::None:
-                if (now - control->cancelledAtMs >= kUnsentCancelMs)
+                if (now - work->cancelledAtMs() >= kUnsentCancelMs)
                     giveUp();
                 break;
             }

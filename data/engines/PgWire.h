@@ -11,7 +11,7 @@ typedef struct pg_result PGresult;
 
 namespace data {
 
-struct WorkControl;
+class DatabaseWork;
 
 struct PgResultDeleter {
     void operator()(PGresult *r) const;
@@ -33,7 +33,7 @@ public:
         std::int64_t sentAtMs = -1; // on the work's clock
     };
 
-    PgWire(std::function<WorkControl *()> control, std::function<CancelView()> cancelState);
+    PgWire(std::function<DatabaseWork *()> work, std::function<CancelView()> cancelState);
     ~PgWire();
     PgWire(const PgWire &) = delete;
     PgWire &operator=(const PgWire &) = delete;
@@ -66,7 +66,7 @@ private:
     void waitFor(bool write);
     [[noreturn]] void giveUp();
 
-    std::function<WorkControl *()> control_;
+    std::function<DatabaseWork *()> work_;
     std::function<CancelView()> cancelState_;
     PGconn *conn_ = nullptr;
     std::uint64_t session_ = 0;

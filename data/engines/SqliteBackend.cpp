@@ -498,16 +498,16 @@ void SqliteBackend::interrupt()
 int SqliteBackend::waitForLock(void *self, int count)
 {
     constexpr int kStepMs = 10;
-    WorkControl *control = static_cast<SqliteBackend *>(self)->workControl();
-    if (control) {
-        if (control->cancelled)
+    DatabaseWork *work = static_cast<SqliteBackend *>(self)->work();
+    if (work) {
+        if (work->isCancelled())
             return 0;
-        control->noteLockWait();
+        work->noteLockWait();
     } else if (count * kStepMs >= 3000) {
         return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
-    return control && control->cancelled ? 0 : 1;
+    return work && work->isCancelled() ? 0 : 1;
 }
 
 std::string SqliteBackend::commandText(std::string_view sqlText) const
@@ -547,12 +547,12 @@ Execution SqliteBackend::execute(const std::string &commandText)
         throw DatabaseError(messages::kParametersWithoutValue);
 
     // The engine undoes the whole transaction when it stops a write in it.
-    if (WorkControl *control = workControl(); control && !sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(raw))
-        control->cancelEndsUserTransaction = true;
+    if (DatabaseWork *w = work(); w && !sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(raw))
+        w->noteCancelEndsUserTransaction();
     Execution result;
     if (sqlite3_column_count(raw) == 0) {
-        if (WorkControl *control = workControl())
-            control->noRowSet = true;
+        if (DatabaseWork *w = work())
+            w->noteNoRowSet();
         const auto before = sqlite3_total_changes64(db_);
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -593,8 +593,8 @@ void SqliteBackend::beginTransaction()
 {
     sqlite3 *db = writeDb();
     savepoint_ = !sqlite3_get_autocommit(db);
-    if (WorkControl *control = workControl(); control && savepoint_)
-        control->cancelEndsUserTransaction = true;
+    if (DatabaseWork *w = work(); w && savepoint_)
+        w->noteCancelEndsUserTransaction();
     run(db, savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN IMMEDIATE");
     writing_ = db;
 }

@@ -12,7 +12,6 @@ namespace {
 constexpr std::size_t kBatchRows = 2048;
 constexpr qint64 kAnnounceMs = 100;
 constexpr int kMostRowsAnnounced = 1 << 16;
-constexpr int kRetryMs = 20;
 
 QString displayText(const CellView &cell)
 {
@@ -37,6 +36,11 @@ DataSource::DataSource(Query *query, QObject *parent)
     connect(&catchUpTimer_, &QTimer::timeout, this, &DataSource::catchUp);
     connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
     connect(query_, &Query::resultChanged, this, &DataSource::resultChanged);
+    // What waited for the connection to be free goes on.
+    connect(query_->connection(), &Connection::idle, this, [this] {
+        if (endPending_)
+            readToEnd();
+    });
 }
 
 RowEditor *DataSource::editor() const
@@ -204,7 +208,8 @@ void DataSource::announceRows(int most)
     }
 }
 
-// Waits for work in progress, then reads the rest as work of its own.
+// Waits for work in progress (the connection's idle), then reads the rest
+// as work of its own.
 void DataSource::readToEnd()
 {
     if (isFullyRead() && !behind()) {
@@ -216,10 +221,8 @@ void DataSource::readToEnd()
         catchUpTimer_.start(0);
         return;
     }
-    if (query_->connection()->busy()) {
-        toEndTimer_.start(kRetryMs);
-        return;
-    }
+    if (query_->connection()->busy())
+        return; // idle brings it back
     toEndTimer_.stop();
     readRows(Result::readAll, Announce::Periodically);
     catchUpTimer_.start(0);

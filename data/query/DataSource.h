@@ -72,7 +72,7 @@ private:
 
     Query *query_;
     int shownRows_ = 0; // rows announced to views; the store runs ahead only while reading in slices
-    QTimer toEndTimer_; // reads to the end once the connection is free
+    QTimer toEndTimer_; // reads to the end in a turn of its own after opening
     QTimer catchUpTimer_; // then shows the rows left over, piece by piece
     QElapsedTimer announced_; // since views last learnt of new rows
     bool endPending_ = false; // readToEnd tells fullyRead once the views have every row

@@ -45,6 +45,9 @@ void Result::handOver(std::unique_ptr<RowStore> batch)
         std::lock_guard lock(batchesMutex_);
         batches_.push_back(std::move(batch));
     }
+    // The window's thread takes it in as it wakes.
+    if (DatabaseWork *work = connection_.backend().work())
+        work->wake();
 }
 
 void Result::takeBatches()
@@ -69,11 +72,11 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
     arrived_ = arrived;
     const std::size_t columnCount = columns_.size();
     const auto shown = std::int64_t(rows_.rowCount());
-    WorkControl *control = nullptr;
+    DatabaseWork *work = nullptr;
     try {
         connection_.run(WorkKind::Rows, [&] {
-            control = connection_.backend().workControl();
-            control->rows = shown;
+            work = connection_.backend().work();
+            work->setRows(shown);
             std::size_t left = maxRows;
             QElapsedTimer sinceHandOver;
             sinceHandOver.start();
@@ -94,12 +97,12 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
             };
             try {
                 while (left > 0 && !cursor_->atEnd()) {
-                    if (control->cancelled)
+                    if (work->isCancelled())
                         throw CancelledError(false);
                     const std::size_t before = batch->rowBytes();
                     const std::size_t n = cursor_->fetch(*batch, std::min(left, kStepRows));
                     left -= n;
-                    control->rows += std::int64_t(n);
+                    work->addRows(std::int64_t(n));
                     // Best as the batch's last block fills: the store takes a
                     // batch's blocks whole, and the rest of the last stays unused.
                     const bool full = batch->spareBytes() < 2 * (batch->rowBytes() - before);

@@ -4,30 +4,33 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QThread>
-#include <QTimer>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace data {
 
 namespace {
 
-// Without a window: an event loop, so that timers (and a test's cancel) run.
+// Without a window: an event loop that ends as the work does, so that
+// timers (and a test's cancel) run meanwhile.
 class PlainWaiter : public WorkWaiter {
 public:
     void wait(DatabaseWork &work) override
     {
         QCoreApplication *app = QCoreApplication::instance();
-        if (work.waitFor(kPollMs) || !app || QThread::currentThread() != app->thread())
+        if (work.waitFor(5) || !app || QThread::currentThread() != app->thread())
             return;
         QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        QObject::connect(&work, &DatabaseWork::woke, &loop, [&] {
             work.deliverProgress();
             if (work.isDone())
                 loop.quit();
         });
-        poll.start(kPollMs);
-        loop.exec();
+        if (!work.isDone())
+            loop.exec();
     }
 };
 
@@ -36,20 +39,28 @@ PlainWaiter plainWaiter;
 } // namespace
 
 Connection::Connection(std::unique_ptr<Backend> backend, QObject *parent)
-    : QObject(parent), backend_(std::move(backend))
+    : QObject(parent), backend_(std::move(backend)), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
+    if (wakeFd_ >= 0) {
+        wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+        connect(wakeNotifier_, &QSocketNotifier::activated, this, &Connection::takeWake);
+    }
 }
 
 Connection::~Connection()
 {
+    // The worker is idle between pieces of work, waiting for the next.
     if (worker_.joinable()) {
         {
             std::lock_guard lock(mutex_);
             quit_ = true;
         }
-        wake_.notify_all();
+        jobReady_.notify_all();
         worker_.join();
     }
+    delete wakeNotifier_;
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
 }
 
 // On the worker, as any work: a server that is slow to answer, or never
@@ -65,6 +76,12 @@ void Connection::ensureOpen()
         backend_->open();
 }
 
+void Connection::startWorker()
+{
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { workerLoop(); });
+}
+
 void Connection::workerLoop()
 {
     for (;;) {
@@ -72,7 +89,7 @@ void Connection::workerLoop()
         DatabaseWork *work = nullptr;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || job_; });
+            jobReady_.wait(lock, [this] { return quit_ || job_; });
             if (quit_)
                 return;
             job = std::move(job_);
@@ -91,6 +108,15 @@ void Connection::workerLoop()
     }
 }
 
+// The worker's wake-ups, on the window's thread: the work in progress hears of them.
+void Connection::takeWake()
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
+    if (work_)
+        work_->announceWake();
+}
+
 void Connection::run(WorkKind kind, const std::function<void()> &job, const std::function<void()> &progress)
 {
     if (work_)
@@ -98,26 +124,32 @@ void Connection::run(WorkKind kind, const std::function<void()> &job, const std:
     // Whether the engine ends the user's transaction with a failure is seen
     // afterwards; the connection is idle on both sides of the work.
     const bool userTransaction = backend_->isOpen() && backend_->userTransactionOpen();
+    const int wakeFd = wakeFd_;
     DatabaseWork work(
-        kind, [this] { backend_->interrupt(); }, [this] { return backend_->lockedByOthers(); });
+        kind,
+        [wakeFd] {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+        },
+        [this] { backend_->interrupt(); }, backend_->lockProbe());
     work.setProgress(progress);
     work_ = &work;
-    backend_->setWorkControl(&work.control());
+    backend_->setWork(&work);
     work.begin();
     {
         std::lock_guard lock(mutex_);
         job_ = job;
         jobWork_ = &work;
-        if (!worker_.joinable())
-            worker_ = std::thread([this] { workerLoop(); });
+        startWorker();
     }
-    wake_.notify_all();
+    jobReady_.notify_all();
     (waiter_ ? waiter_ : &plainWaiter)->wait(work);
     while (!work.waitFor(1000)) {
     }
     work.deliverProgress();
-    backend_->setWorkControl(nullptr);
+    backend_->setWork(nullptr);
     work_ = nullptr;
+    QMetaObject::invokeMethod(this, &Connection::idle, Qt::QueuedConnection);
     try {
         settle(work, kind);
     } catch (const NoRowSetError &) {
@@ -126,7 +158,7 @@ void Connection::run(WorkKind kind, const std::function<void()> &job, const std:
         // A connection that went took the transaction along; opening it
         // again says so.
         if (userTransaction && backend_->isOpen() && !backend_->userTransactionOpen())
-            throw TransactionEndedError(e.what(), work.isCancelled(), work.control().noRowSet);
+            throw TransactionEndedError(e.what(), work.isCancelled(), work.noRowSet());
         throw;
     }
 }
@@ -143,12 +175,12 @@ void Connection::settle(DatabaseWork &work, WorkKind kind)
         } catch (const CancelledError &) {
             throw;
         } catch (const DatabaseError &) {
-            throw CancelledError(work.control().noRowSet);
+            throw CancelledError(work.noRowSet());
         }
     }
     // A statement that finished as the user cancelled is dropped all the same.
     if (work.isCancelled() && kind == WorkKind::Statement)
-        throw CancelledError(work.control().noRowSet);
+        throw CancelledError(work.noRowSet());
 }
 
 } // namespace data

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <thread>
 
 namespace data {
 
@@ -15,44 +16,51 @@ constexpr std::int64_t kLockNoteMs = 300;
 constexpr std::int64_t kProbeEveryMs = 700;
 } // namespace
 
-DatabaseWork::DatabaseWork(WorkKind kind, std::function<void()> interrupt, std::function<bool()> probeLock)
-    : kind_(kind), interrupt_(std::move(interrupt)), probeLock_(std::move(probeLock))
+// The lock probe's answer, shared with its thread, which is never waited
+// for: a server slow to answer holds that thread, not the window's.
+struct DatabaseWork::Probe {
+    std::atomic<bool> running{false};
+    std::atomic<bool> locked{false};
+};
+
+std::uint64_t DatabaseWork::nextId()
 {
-    control_.clock.start();
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
-DatabaseWork::~DatabaseWork()
+DatabaseWork::DatabaseWork(WorkKind kind, std::function<void()> wake, std::function<void()> interrupt,
+                           LockProbe probeLock)
+    : kind_(kind), wake_(std::move(wake)), interrupt_(std::move(interrupt)), probeLock_(std::move(probeLock)),
+      probe_(std::make_shared<Probe>())
 {
-    if (prober_.joinable())
-        prober_.join();
+    clock_.start();
 }
 
 bool DatabaseWork::waitingForLock()
 {
-    const std::int64_t noted = control_.lockWaitAtMs;
+    const std::int64_t noted = lockWaitAtMs_;
     if (noted >= 0 && elapsedMs() - noted < kLockNoteMs)
         return true;
     if (!probeLock_ || isDone())
         return false;
-    if (!probing_ && (probedAtMs_ < 0 || elapsedMs() - probedAtMs_ >= kProbeEveryMs)) {
-        if (prober_.joinable())
-            prober_.join();
+    if (!probe_->running && (probedAtMs_ < 0 || elapsedMs() - probedAtMs_ >= kProbeEveryMs)) {
         probedAtMs_ = elapsedMs();
-        probing_ = true;
-        prober_ = std::thread([this] {
-            probedLocked_ = probeLock_();
-            probing_ = false;
-        });
+        probe_->running = true;
+        std::thread([probe = probe_, ask = probeLock_] {
+            probe->locked = ask();
+            probe->running = false;
+        }).detach();
     }
-    return probedLocked_;
+    return probe_->locked;
 }
 
 void DatabaseWork::cancel()
 {
-    if (control_.cancelled)
+    if (cancelled_)
         return;
-    control_.cancelledAtMs = control_.clock.elapsed();
-    control_.cancelled = true;
+    cancelledAtMs_ = elapsedMs();
+    cancelled_ = true;
     if (kind_ != WorkKind::Rows) {
         interrupt();
         return;
@@ -71,13 +79,19 @@ void DatabaseWork::interrupt()
 bool DatabaseWork::waitFor(int ms)
 {
     std::unique_lock lock(mutex_);
-    return doneChanged_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
+    return ended_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
 }
 
 bool DatabaseWork::isDone()
 {
     std::lock_guard lock(mutex_);
     return done_;
+}
+
+std::exception_ptr DatabaseWork::failure()
+{
+    std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 void DatabaseWork::begin()
@@ -88,11 +102,18 @@ void DatabaseWork::begin()
 
 void DatabaseWork::finish(std::exception_ptr failure)
 {
-    std::lock_guard lock(mutex_);
-    running_ = false;
-    failure_ = std::move(failure);
-    done_ = true;
-    doneChanged_.notify_all();
+    // Once it has ended the work may go at any moment: the wake-up is the
+    // connection's, not the work's.
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        wake = wake_;
+        running_ = false;
+        failure_ = std::move(failure);
+        done_ = true;
+        ended_.notify_all();
+    }
+    wake();
 }
 
 } // namespace data

@@ -122,7 +122,7 @@ void TransactionTest::failureInsideTheUsersTransaction()
             if (!work || clock.elapsed() < c.cancelAfterMs)
                 return;
             cancelLater.stop();
-            wouldAsk = work->control().cancelEndsUserTransaction;
+            wouldAsk = work->cancelEndsUserTransaction();
             work->cancel();
         });
         cancelLater.start(20);
