@@ -21,7 +21,9 @@ int RowEditor::rowCount() const { return int(result_.rows().rowCount()); }
 
 RowEditor::RowState RowEditor::rowState(int row) const
 {
-    return row >= 0 && row == row_ ? state_ : RowState::Browse;
+    if (row < 0 || row != row_)
+        return RowState::Browse;
+    return newRow_ ? RowState::Insert : RowState::Edit;
 }
 
 const QString *RowEditor::typedText(int row, int column) const
@@ -87,7 +89,7 @@ bool RowEditor::beginEdit(int row)
     if (row_ >= 0 || !result_.writability().anyEditable())
         return false;
     row_ = row;
-    state_ = RowState::Edit;
+    newRow_ = false;
     original_ = result_.rows().row(std::size_t(row));
     typed_.clear();
     typedNull_.clear();
@@ -157,7 +159,7 @@ void RowEditor::insertRecord(int at)
     lost_ = std::move(lost);
     emit rowInserted(at);
     row_ = at;
-    state_ = RowState::Insert;
+    newRow_ = true;
     original_ = empty;
     typed_.clear();
     typedNull_.clear();
@@ -173,7 +175,7 @@ void RowEditor::appendRecord()
 void RowEditor::finishEditing()
 {
     row_ = -1;
-    state_ = RowState::Browse;
+    newRow_ = false;
     original_.clear();
     typed_.clear();
     typedNull_.clear();
@@ -225,7 +227,7 @@ void RowEditor::post()
         return;
     const int row = row_;
     if (!isModified()) {
-        const bool fresh = state_ == RowState::Insert;
+        const bool fresh = newRow_;
         finishEditing();
         if (fresh)
             removeRow(row);
@@ -245,7 +247,7 @@ void RowEditor::post()
         connection_.run(WorkKind::Write, [&] {
             connection_.ensureOpen(); // as a query does, after a lost connection
             RowWriter writer(connection_.backend(), columns, result_.writability());
-            stored = state_ == RowState::Insert ? writer.insert(values) : writer.update(original_, values);
+            stored = newRow_ ? writer.insert(values) : writer.update(original_, values);
         });
     } catch (const RowChangedError &) {
         conflicted_ = true;
@@ -264,7 +266,7 @@ void RowEditor::cancel()
     if (row_ < 0)
         return;
     const int row = row_;
-    const bool fresh = state_ == RowState::Insert;
+    const bool fresh = newRow_;
     const bool reread = conflicted_ && !fresh;
     const std::vector<Value> original = original_;
     finishEditing();
@@ -300,7 +302,7 @@ void RowEditor::deleteRecord(int row)
         throw std::out_of_range("RowEditor::deleteRecord");
     if (row_ >= 0 && row_ != row)
         throw DatabaseError(messages::kRowBeingEdited);
-    if (row_ == row && state_ == RowState::Insert) {
+    if (row_ == row && newRow_) {
         cancel();
         return;
     }

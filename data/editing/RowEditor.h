@@ -125,7 +125,7 @@ private:
     Result &result_;
     Connection &connection_;
     int row_ = -1;
-    RowState state_ = RowState::Browse;
+    bool newRow_ = false; // the row being edited is a new one
     std::vector<Value> original_;     // as read: the criteria of the write
     std::map<int, QString> typed_;    // by column, only where it differs
     std::set<int> typedNull_;         // columns set to NULL, where they were not

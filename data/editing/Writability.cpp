@@ -25,12 +25,10 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
     Writability w;
     const int n = int(columns.size());
     w.tableOf_.assign(std::size_t(n), -1);
-    w.editable_.assign(std::size_t(n), false);
     w.readOnlyReason_.assign(std::size_t(n), messages::kColumnComputed);
     if (std::any_of(columns.begin(), columns.end(), [](const ColumnInfo &c) { return c.fromCompound; })) {
-        w.resultReadOnlyReason_ = messages::kCompoundResult;
-        w.readOnlyReason_.assign(std::size_t(n), w.resultReadOnlyReason_);
-        w.insertRefusal_ = w.deleteRefusal_ = w.resultReadOnlyReason_;
+        w.readOnlyReason_.assign(std::size_t(n), messages::kCompoundResult);
+        w.insertRefusal_ = w.deleteRefusal_ = messages::kCompoundResult;
         return w;
     }
 
@@ -87,8 +85,7 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
             const int f = fields.front();
             base.fields.push_back(f);
             w.tableOf_[std::size_t(f)] = t;
-            w.editable_[std::size_t(f)] = !columns[std::size_t(f)].autoIncrement;
-            w.readOnlyReason_[std::size_t(f)] = w.editable_[std::size_t(f)] ? "" : messages::kColumnAutoIncrement;
+            w.readOnlyReason_[std::size_t(f)] = columns[std::size_t(f)].autoIncrement ? messages::kColumnAutoIncrement : "";
         }
         std::sort(base.fields.begin(), base.fields.end());
         w.tables_.push_back(std::move(base));
@@ -96,7 +93,7 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
 
     std::set<int> editableTables;
     for (int i = 0; i < n; ++i)
-        if (w.editable_[std::size_t(i)])
+        if (w.editable(i))
             editableTables.insert(w.tableOf_[std::size_t(i)]);
     if (editableTables.size() == 1)
         w.insertTable_ = *editableTables.begin();
@@ -117,12 +114,16 @@ Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableK
     return w;
 }
 
+// A column takes changes exactly when nothing says why not.
 bool Writability::editable(int column) const
 {
-    return column >= 0 && column < int(editable_.size()) && editable_[std::size_t(column)];
+    return column >= 0 && column < int(readOnlyReason_.size()) && readOnlyReason_[std::size_t(column)].empty();
 }
 
-bool Writability::anyEditable() const { return std::find(editable_.begin(), editable_.end(), true) != editable_.end(); }
+bool Writability::anyEditable() const
+{
+    return std::any_of(readOnlyReason_.begin(), readOnlyReason_.end(), [](const std::string &why) { return why.empty(); });
+}
 
 std::string Writability::readOnlyReason(int column) const
 {

@@ -43,20 +43,15 @@ public:
     const std::string &insertRefusal() const { return insertRefusal_; }
     int deleteTable() const { return deleteTable_; }
     const std::string &deleteRefusal() const { return deleteRefusal_; }
-    // Why no column of the result takes changes, when that is the result's
-    // own shape rather than each column's; empty otherwise.
-    const std::string &resultReadOnlyReason() const { return resultReadOnlyReason_; }
 
 private:
     std::vector<BaseTable> tables_;
     std::vector<int> tableOf_;
-    std::vector<bool> editable_;
     std::vector<std::string> readOnlyReason_;
     int insertTable_ = -1;
     std::string insertRefusal_ = messages::kNoNewRows;
     int deleteTable_ = -1;
     std::string deleteRefusal_ = messages::kNoDeletes;
-    std::string resultReadOnlyReason_;
 };
 
 } // namespace data

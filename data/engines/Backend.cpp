@@ -9,7 +9,7 @@ namespace {
 [[noreturn]] void cannotWrite() { throw DatabaseError(messages::kEngineCannotWrite); }
 } // namespace
 
-std::string Backend::quoteIdentifier(std::string_view name) const
+std::string quotedIdentifier(std::string_view name)
 {
     std::string quoted = "\"";
     for (char c : name) {
@@ -18,6 +18,15 @@ std::string Backend::quoteIdentifier(std::string_view name) const
         quoted += c;
     }
     return quoted + '"';
+}
+
+std::string Backend::quoteIdentifier(std::string_view name) const { return quotedIdentifier(name); }
+
+const char *Backend::commitWriteSql(bool savepoint) { return savepoint ? "RELEASE SAVEPOINT orderquery_write" : "COMMIT"; }
+
+const char *Backend::rollbackWriteSql(bool savepoint)
+{
+    return savepoint ? "ROLLBACK TO SAVEPOINT orderquery_write; RELEASE SAVEPOINT orderquery_write" : "ROLLBACK";
 }
 
 std::string Backend::placeholder(int) const { return "?"; }

@@ -45,6 +45,9 @@ struct WriteOutcome {
     std::vector<std::vector<Value>> rows;
 };
 
+// A name as a standard SQL quoted identifier: "a""b" for a"b.
+std::string quotedIdentifier(std::string_view name);
+
 // One database engine behind the connection. Chosen once at start.
 class Backend {
 public:
@@ -81,6 +84,11 @@ public:
     virtual void beginTransaction();
     virtual void commitTransaction();
     virtual void rollbackTransaction();
+    // The statements of the write's own savepoint, and those that end a
+    // write's transaction of either kind: the same on every engine.
+    static constexpr char kWriteSavepoint[] = "SAVEPOINT orderquery_write";
+    static const char *commitWriteSql(bool savepoint);
+    static const char *rollbackWriteSql(bool savepoint);
     // A transaction the user opened (BEGIN from the editor) is in progress.
     virtual bool userTransactionOpen() const;
     // Commits or rolls back the user's transaction.

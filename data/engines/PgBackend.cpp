@@ -996,8 +996,8 @@ void PgBackend::beginTransaction()
     noteTransaction();
     savepoint_ = PQtransactionStatus(wire_.get()) == PQTRANS_INTRANS;
     try {
-        run(savepoint_ ? "SAVEPOINT orderquery_write; SET LOCAL extra_float_digits = 3"
-                       : "BEGIN; SET LOCAL extra_float_digits = 3");
+        run(((savepoint_ ? std::string(kWriteSavepoint) : std::string("BEGIN")) + "; SET LOCAL extra_float_digits = 3")
+                .c_str());
     } catch (const DatabaseError &) {
         // Nothing of the write has been sent: connect again and begin there
         // (open() refuses when the user's transaction went with the old one).
@@ -1012,7 +1012,7 @@ void PgBackend::beginTransaction()
 void PgBackend::commitTransaction()
 {
     try {
-        run(savepoint_ ? "RELEASE SAVEPOINT orderquery_write" : "COMMIT");
+        run(commitWriteSql(savepoint_));
     } catch (const DatabaseError &e) {
         // Broken while committing: the server may have committed or not.
         if (savepoint_ || !broken())
@@ -1026,7 +1026,7 @@ void PgBackend::rollbackTransaction()
     // A broken connection took its transaction with it: the server undid it.
     if (broken())
         return;
-    run(savepoint_ ? "ROLLBACK TO SAVEPOINT orderquery_write; RELEASE SAVEPOINT orderquery_write" : "ROLLBACK");
+    run(rollbackWriteSql(savepoint_));
 }
 
 WriteOutcome PgBackend::executeWrite(const std::string &statement, const std::vector<Value> &parameters)

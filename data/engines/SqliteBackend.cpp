@@ -30,17 +30,6 @@ std::string errorOf(sqlite3 *db) { return db ? sqlite3_errmsg(db) : "out of memo
     throw DatabaseError(errorOf(db));
 }
 
-std::string quoted(std::string_view name)
-{
-    std::string q = "\"";
-    for (char c : name) {
-        if (c == '"')
-            q += '"';
-        q += c;
-    }
-    return q + '"';
-}
-
 std::string upper(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -172,7 +161,7 @@ std::map<TableName, int> tableReads(sqlite3 *db, sqlite3_stmt *stmt)
         const auto schema = schemas.find(root.first);
         if (schema == schemas.end())
             continue;
-        const std::string sqlText = "SELECT name FROM " + quoted(schema->second) + ".sqlite_schema WHERE type = 'table' AND rootpage = ?1";
+        const std::string sqlText = "SELECT name FROM " + quotedIdentifier(schema->second) + ".sqlite_schema WHERE type = 'table' AND rootpage = ?1";
         if (sqlite3_prepare_v2(db, sqlText.c_str(), -1, &raw, nullptr) != SQLITE_OK)
             throw DatabaseError(errorOf(db));
         Statement lookup(raw);
@@ -208,7 +197,7 @@ bool readsCompound(sqlite3 *db, sqlite3_stmt *stmt, const ViewNames &views)
             schemas.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0)));
     }
     for (const std::string &schema : schemas) {
-        Statement definitions = prepare(db, "SELECT name, sql FROM " + quoted(schema) + ".sqlite_schema WHERE type = 'view'");
+        Statement definitions = prepare(db, "SELECT name, sql FROM " + quotedIdentifier(schema) + ".sqlite_schema WHERE type = 'view'");
         while (sqlite3_step(definitions.get()) == SQLITE_ROW) {
             const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(definitions.get(), 0));
             const auto *definition = reinterpret_cast<const char *>(sqlite3_column_text(definitions.get(), 1));
@@ -595,7 +584,7 @@ void SqliteBackend::beginTransaction()
     savepoint_ = !sqlite3_get_autocommit(db);
     if (DatabaseWork *w = work(); w && savepoint_)
         w->noteCancelEndsUserTransaction();
-    run(db, savepoint_ ? "SAVEPOINT orderquery_write" : "BEGIN IMMEDIATE");
+    run(db, savepoint_ ? kWriteSavepoint : "BEGIN IMMEDIATE");
     writing_ = db;
 }
 
@@ -603,7 +592,7 @@ void SqliteBackend::commitTransaction()
 {
     sqlite3 *db = writeDb();
     writing_ = nullptr;
-    run(db, savepoint_ ? "RELEASE orderquery_write" : "COMMIT");
+    run(db, commitWriteSql(savepoint_));
 }
 
 void SqliteBackend::rollbackTransaction()
@@ -614,12 +603,7 @@ void SqliteBackend::rollbackTransaction()
     // there is nothing to undo.
     if (!db || sqlite3_get_autocommit(db))
         return;
-    if (savepoint_) {
-        run(db, "ROLLBACK TO orderquery_write");
-        run(db, "RELEASE orderquery_write");
-    } else {
-        run(db, "ROLLBACK");
-    }
+    run(db, rollbackWriteSql(savepoint_));
 }
 
 bool SqliteBackend::userTransactionOpen() const { return db_ && !sqlite3_get_autocommit(db_); }
