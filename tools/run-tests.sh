@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: starts a throwaway PostgreSQL server, and pgbouncer in
 # front of it, for the tests that run on every backend; runs ctest in each
-# build folder given; stops both whatever the outcome.
+# build folder given, the folders side by side (most tests wait on the
+# database, not on a core), each one's output shown whole once it is done;
+# stops both servers whatever the outcome.
 #   tools/run-tests.sh [BUILD [JOBS [MORE_BUILDS...]]]
 set -euo pipefail
 build=${1:-build}
@@ -21,9 +23,16 @@ trap cleanup EXIT
 [ -n "$ORDERQUERY_TEST_PGBOUNCER" ] || { echo "the test servers did not start" >&2; exit 1; }
 export ORDERQUERY_TEST_PG ORDERQUERY_TEST_PGBOUNCER
 export QT_QPA_PLATFORM=offscreen
+for i in "${!builds[@]}"; do
+  (cd "${builds[$i]}" && ctest --output-on-failure -j "$jobs") >"$scratch/tests-$i.log" 2>&1 &
+  pids[$i]=$!
+done
 failed=0
-for dir in "${builds[@]}"; do
-  echo "== tests in $dir"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs") || failed=1
+for i in "${!builds[@]}"; do
+  status=0
+  wait "${pids[$i]}" || status=$?
+  echo "== tests in ${builds[$i]}"
+  cat "$scratch/tests-$i.log"
+  [ "$status" -eq 0 ] || failed=1
 done
 exit $failed
