@@ -1,0 +1,165 @@
+// The result store on its own: every kind of value comes back exactly as it
+// went in, whether it stays in its row, is kept apart, or is compressed on
+// the staging threads, and rows keep their places as others change.
+#include "data/store/RowStore.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+using namespace data;
+
+Q_DECLARE_METATYPE(Value)
+
+namespace {
+
+std::string repeated(std::string_view piece, std::size_t bytes)
+{
+    std::string s;
+    while (s.size() < bytes)
+        s += piece;
+    s.resize(bytes);
+    return s;
+}
+
+std::string noise(std::size_t bytes)
+{
+    std::mt19937 random(7);
+    std::string s(bytes, '\0');
+    for (char &c : s)
+        c = char(random());
+    return s;
+}
+
+void add(RowStore &store, const Value &v)
+{
+    switch (v.type) {
+    case ValueType::Null: store.addNull(); break;
+    case ValueType::Integer: store.addInteger(v.integer); break;
+    case ValueType::Real: store.addReal(v.real); break;
+    case ValueType::Text: store.addText(v.bytes); break;
+    case ValueType::Blob: store.addBlob(v.bytes); break;
+    }
+}
+
+// The same bits for reals: 0.0 and -0.0, and NaN, are told apart.
+bool same(const Value &a, const Value &b)
+{
+    if (a.type != b.type)
+        return false;
+    if (a.type == ValueType::Real)
+        return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    return a == b;
+}
+
+} // namespace
+
+class RowStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void valueComesBackExactly_data();
+    void valueComesBackExactly();
+    void wideRowsReachEveryColumn();
+    void rowsKeepTheirPlaces();
+};
+
+void RowStoreTest::valueComesBackExactly_data()
+{
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<bool>("compressed"); // added as a cursor adds, its long values on the staging threads
+    const std::string chinese = "訂單備註";
+    const std::pair<const char *, Value> values[] = {
+        {"null", Value::null()},
+        {"integer", Value::fromInteger(42)},
+        {"smallest integer", Value::fromInteger(std::numeric_limits<std::int64_t>::min())},
+        {"largest integer", Value::fromInteger(std::numeric_limits<std::int64_t>::max())},
+        {"real", Value::fromReal(0.1 + 0.2)},
+        {"negative zero", Value::fromReal(-0.0)},
+        {"infinity", Value::fromReal(std::numeric_limits<double>::infinity())},
+        {"empty text", Value::fromText("")},
+        {"empty blob", Value::fromBlob("")},
+        {"text with NUL", Value::fromText(std::string("a\0b", 3))},
+        {"chinese", Value::fromText(chinese)},
+        {"text just short of long", Value::fromText(repeated(chinese, LongValue::kLeastBytes - 1))},
+        {"long chinese text", Value::fromText(repeated(chinese, LongValue::kLeastBytes))},
+        {"long ascii text", Value::fromText(repeated("abc ", 100000))},
+        {"long incompressible blob", Value::fromBlob(noise(50000))},
+        {"text longer than kept apart", Value::fromText(repeated("x", LongValue::kMostBytes + 1))},
+    };
+    for (const auto &[name, value] : values) {
+        QTest::addRow("%s", name) << value << false;
+        QTest::addRow("%s, compressed", name) << value << true;
+    }
+}
+
+void RowStoreTest::valueComesBackExactly()
+{
+    QFETCH(Value, value);
+    QFETCH(bool, compressed);
+    RowStore batch(2);
+    if (compressed)
+        batch.compressAddedLongValues();
+    add(batch, value);
+    batch.addInteger(7); // the cell after it starts where it should
+    batch.finishRow();
+    batch.flushLongValues();
+    batch.settleLongValues();
+    // As the window's thread takes a batch the worker filled.
+    RowStore store(2);
+    store.adopt(std::move(batch));
+    QCOMPARE(store.rowCount(), std::size_t(1));
+    QVERIFY(same(store.cell(0, 0).toValue(), value));
+    QCOMPARE(store.cell(0, 1).toValue(), Value::fromInteger(7));
+}
+
+void RowStoreTest::wideRowsReachEveryColumn()
+{
+    const std::size_t columns = 3 * RowStore::kIndexStride + 5;
+    RowStore store(columns);
+    for (int row = 0; row < 3; ++row) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c % 3 == 0)
+                store.addText(std::to_string(row) + ":" + std::to_string(c));
+            else if (c % 3 == 1)
+                store.addInteger(std::int64_t(row * 1000 + c));
+            else
+                store.addNull();
+        }
+        store.finishRow();
+    }
+    for (std::size_t row = 0; row < 3; ++row)
+        for (std::size_t c = 0; c < columns; ++c) {
+            const Value v = store.cell(row, c).toValue();
+            if (c % 3 == 0)
+                QCOMPARE(v, Value::fromText(std::to_string(row) + ":" + std::to_string(c)));
+            else if (c % 3 == 1)
+                QCOMPARE(v, Value::fromInteger(std::int64_t(row * 1000 + c)));
+            else
+                QVERIFY(v.isNull());
+        }
+}
+
+void RowStoreTest::rowsKeepTheirPlaces()
+{
+    RowStore store(2);
+    for (int i = 0; i < 5; ++i)
+        store.appendRow({Value::fromInteger(i), Value::fromText(repeated("r" + std::to_string(i), 5000))});
+    store.insertRow(2, {Value::fromInteger(100), Value::null()});
+    store.replaceRow(4, {Value::fromInteger(300), Value::fromBlob("b")});
+    store.removeRow(0);
+    // 1, 100, 2, 300 (was 3), 4
+    const std::int64_t keys[] = {1, 100, 2, 300, 4};
+    QCOMPARE(store.rowCount(), std::size_t(5));
+    for (std::size_t row = 0; row < 5; ++row)
+        QCOMPARE(store.cell(row, 0).toValue(), Value::fromInteger(keys[row]));
+    QCOMPARE(store.cell(0, 1).toValue(), Value::fromText(repeated("r1", 5000)));
+    QVERIFY(store.cell(1, 1).toValue().isNull());
+    QCOMPARE(store.cell(3, 1).toValue(), Value::fromBlob("b"));
+    QCOMPARE(store.row(4), (std::vector<Value>{Value::fromInteger(4), Value::fromText(repeated("r4", 5000))}));
+}
+
+QTEST_APPLESS_MAIN(RowStoreTest)
+#include "RowStoreTest.moc"
