@@ -3,7 +3,8 @@
 # make bench - build and run the benchmarks (not part of make test; BENCH_PG=no without PostgreSQL)
 # make tsan  - build under ThreadSanitizer and run every test there
 # make bench-sort - the grid's sort of a large result against the engine's Order By
-# make install [PREFIX=/usr/local] [DESTDIR=…] - install the program and its desktop files
+# make install [PREFIX=/usr/local] [DESTDIR=…] - install what the package installs, stripped as there
+# make uninstall [PREFIX=/usr/local] [DESTDIR=…] - remove what make install put there
 # make package - the Debian package build/orderquery_<version>_amd64.deb
 BUILD ?= build
 TSAN_BUILD ?= build-tsan
@@ -38,7 +39,11 @@ test:
 
 PREFIX ?= /usr/local
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	packaging/install.sh install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+
+.PHONY: uninstall
+uninstall: build
+	packaging/install.sh uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
 package: build
 	@tools/install-deps.sh --with-packaging

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, only
-# those that are missing. Uses sudo when not run as root.
+# those that are missing. Not run as root, it uses sudo where there is one;
+# without it, it says what to run as root.
 #   --with-postgres   also the PostgreSQL server the tests start
 #   --with-packaging  also what makes and checks the Debian package
 set -euo pipefail
@@ -16,7 +17,7 @@ packages=(
 for option in "$@"; do
   case $option in
   --with-postgres) packages+=(postgresql pgbouncer) ;;
-  --with-packaging) packages+=(dpkg-dev file lintian desktop-file-utils appstream sqlite3) ;;
+  --with-packaging) packages+=(dpkg-dev file binutils lintian devscripts desktop-file-utils appstream sqlite3) ;;
   *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
 done
@@ -28,7 +29,16 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo > /dev/null; then
+    sudo="sudo"
+  else
+    echo "install-deps.sh: missing packages: ${missing[*]}" >&2
+    echo "There is no sudo here: install them as root, for example with" >&2
+    echo "  su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
+    exit 1
+  fi
+fi
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
