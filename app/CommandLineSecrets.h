@@ -4,6 +4,6 @@
 // line that other users of the machine see (ps, /proc/PID/cmdline), as
 // database clients do. Such an argument is copied for the program's own use
 // and argv[i] pointed at the copy; the original bytes, which the system
-// shows, get 'x' over the password. QApplication reads its arguments() from
-// this same argv array, so it goes on seeing the whole string.
+// shows, get 'x' over the password. A reader of this same argv array goes on
+// seeing the whole string.
 void hideCommandLinePasswords(int argc, char **argv);

@@ -7,15 +7,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+const QString kDatabaseName = QStringLiteral("ORDER.db");
+
+QFileInfo sampleScript(const QString &executableDir)
+{
+    return QFileInfo(QDir(executableDir).filePath(QStringLiteral("../share/orderquery/order.sql")));
+}
+
+QString userFolder(const QString &dataHome) { return QDir(dataHome).filePath(QStringLiteral("orderquery")); }
+
+} // namespace
+
+QString defaultDatabasePath(const QString &executableDir, const QString &dataHome)
+{
+    if (!sampleScript(executableDir).isFile())
+        return QDir(executableDir).filePath(kDatabaseName);
+    return QDir(userFolder(dataHome)).filePath(kDatabaseName);
+}
+
 DefaultDatabase defaultDatabase(const QString &executableDir, const QString &dataHome)
 {
-    const QString databaseName = QStringLiteral("ORDER.db");
-    const QFileInfo script(QDir(executableDir).filePath(QStringLiteral("../share/orderquery/order.sql")));
+    const QFileInfo script = sampleScript(executableDir);
+    DefaultDatabase database{defaultDatabasePath(executableDir, dataHome), {}};
     if (!script.isFile())
-        return {QDir(executableDir).filePath(databaseName), {}};
+        return database;
 
-    const QString folder = QDir(dataHome).filePath(QStringLiteral("orderquery"));
-    DefaultDatabase database{QDir(folder).filePath(databaseName), {}};
+    const QString folder = userFolder(dataHome);
     if (QFileInfo::exists(database.path))
         return database;
     if (!QDir().mkpath(folder)) {

@@ -15,3 +15,6 @@ struct DefaultDatabase {
 };
 
 DefaultDatabase defaultDatabase(const QString &executableDir, const QString &dataHome);
+
+// The same file's path alone: nothing is made.
+QString defaultDatabasePath(const QString &executableDir, const QString &dataHome);

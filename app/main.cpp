@@ -1,23 +1,39 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineSecrets.h"
+#include "app/DefaultDatabase.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine commandLine = parseCommandLine(arguments);
+    // Before the application object, which --help and --version go without.
+    const QString executableDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const CommandLine commandLine = parseCommandLine(
+        arguments,
+        defaultDatabasePath(executableDir, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
     if (commandLine.exitStatus) {
         std::fputs(commandLine.message.toLocal8Bit().constData(), *commandLine.exitStatus == 0 ? stdout : stderr);
         return *commandLine.exitStatus;
     }
-    // The command line is ours alone: Qt's options (-platform, -style …) are not
-    // taken from it; its environment variables still apply.
-    int qtArgc = 1;
-    Application app(qtArgc, argv);
+    // Qt sees its own options only: the database stays ours, also one that
+    // starts with '-' after "--". Qt keeps the array for the program's life.
+    std::vector<QByteArray> qtArguments{QByteArray(argv[0])};
+    for (const QString &argument : commandLine.qtArguments)
+        qtArguments.push_back(argument.toLocal8Bit());
+    std::vector<char *> qtArgv;
+    for (QByteArray &argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArguments.size());
+    Application app(qtArgc, qtArgv.data());
     // The database string is read: a password in it leaves the process's command line.
     hideCommandLinePasswords(argc, argv);
     return runOrderQuery(app, commandLine.database);

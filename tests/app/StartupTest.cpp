@@ -58,6 +58,7 @@ class StartupTest : public QObject {
 private slots:
     void commandLine_data();
     void commandLine();
+    void helpNamesTheDefaultDatabase();
     void buildFolderKeepsItsOwnDatabase();
     void installedProgramMakesTheUsersDatabase();
     void existingDatabaseIsNeverReplaced();
@@ -70,40 +71,77 @@ void StartupTest::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("database"); // "-" for none
+    QTest::addColumn<QStringList>("qtArguments");
     QTest::addColumn<int>("exitStatus");   // -1: the program goes on
     QTest::addColumn<QString>("message");  // what the message starts with
 
-    const QString usage = QStringLiteral("Usage: orderquery [options] [database]");
+    const QString usage = QStringLiteral("用法：orderquery [選項] [--] [資料庫]\n");
     const QString none = QStringLiteral("-");
-    QTest::newRow("nothing") << QStringList{} << none << -1 << QString();
-    QTest::newRow("file") << QStringList{"shop.db"} << "shop.db" << -1 << QString();
-    QTest::newRow("uri") << QStringList{"postgresql://me@db/orders"} << "postgresql://me@db/orders" << -1 << QString();
-    QTest::newRow("keywords") << QStringList{"host=db dbname=orders"} << "host=db dbname=orders" << -1 << QString();
-    QTest::newRow("dash file after --") << QStringList{"--", "-old.db"} << "-old.db" << -1 << QString();
-    QTest::newRow("option name after --") << QStringList{"--", "--help"} << "--help" << -1 << QString();
-    QTest::newRow("--help") << QStringList{"--help"} << none << 0 << usage;
-    QTest::newRow("-h") << QStringList{"-h"} << none << 0 << usage;
-    QTest::newRow("--version") << QStringList{"--version"} << none << 0
+    const QStringList noQt;
+    QTest::newRow("nothing") << QStringList{} << none << noQt << -1 << QString();
+    QTest::newRow("file") << QStringList{"shop.db"} << "shop.db" << noQt << -1 << QString();
+    QTest::newRow("uri") << QStringList{"postgresql://me@db/orders"} << "postgresql://me@db/orders" << noQt << -1 << QString();
+    QTest::newRow("keywords") << QStringList{"host=db dbname=orders"} << "host=db dbname=orders" << noQt << -1 << QString();
+    QTest::newRow("dash file after --") << QStringList{"--", "-old.db"} << "-old.db" << noQt << -1 << QString();
+    QTest::newRow("option name after --") << QStringList{"--", "--help"} << "--help" << noQt << -1 << QString();
+    QTest::newRow("Qt option name after --") << QStringList{"--", "-style"} << "-style" << noQt << -1 << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << none << noQt << 0 << usage;
+    QTest::newRow("-h") << QStringList{"-h"} << none << noQt << 0 << usage;
+    QTest::newRow("--version") << QStringList{"--version"} << none << noQt << 0
                                << QStringLiteral("orderquery " ORDERQUERY_VERSION "\n");
-    QTest::newRow("unknown long") << QStringList{"--bogus"} << none << 2 << QStringLiteral("orderquery: 無此選項 --bogus\n" ) + usage;
-    QTest::newRow("unknown short") << QStringList{"-x", "shop.db"} << none << 2 << QStringLiteral("orderquery: 無此選項 -x\n") + usage;
-    QTest::newRow("dash file without --") << QStringList{"-old.db"} << none << 2 << QStringLiteral("orderquery: 無此選項 -o\n") + usage;
-    QTest::newRow("two databases") << QStringList{"a.db", "b.db"} << none << 2
+    QTest::newRow("unknown long") << QStringList{"--bogus"} << none << noQt << 2 << QStringLiteral("orderquery: 無此選項 --bogus\n" ) + usage;
+    QTest::newRow("unknown short") << QStringList{"-x", "shop.db"} << none << noQt << 2 << QStringLiteral("orderquery: 無此選項 -x\n") + usage;
+    QTest::newRow("dash file without --") << QStringList{"-old.db"} << none << noQt << 2 << QStringLiteral("orderquery: 無此選項 -old.db\n") + usage;
+    QTest::newRow("two databases") << QStringList{"a.db", "b.db"} << none << noQt << 2
                                    << QStringLiteral("orderquery: 只能指定一個資料庫，多出了 b.db\n") + usage;
+    // Qt's own options go to Qt, the database stays the program's.
+    QTest::newRow("-platform") << QStringList{"-platform", "offscreen", "shop.db"} << "shop.db"
+                               << QStringList{"-platform", "offscreen"} << -1 << QString();
+    QTest::newRow("--platform") << QStringList{"--platform", "offscreen"} << none
+                                << QStringList{"-platform", "offscreen"} << -1 << QString();
+    QTest::newRow("-style=") << QStringList{"shop.db", "-style=fusion"} << "shop.db"
+                             << QStringList{"-style", "fusion"} << -1 << QString();
+    QTest::newRow("-reverse and a file") << QStringList{"-reverse", "--", "-old.db"} << "-old.db"
+                                         << QStringList{"-reverse"} << -1 << QString();
+    QTest::newRow("Qt option without its value") << QStringList{"-platform"} << none << noQt << 2
+                                                 << QStringLiteral("orderquery: 選項 -platform 少了它的值\n") + usage;
 }
 
 void StartupTest::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, database);
+    QFETCH(QStringList, qtArguments);
     QFETCH(int, exitStatus);
     QFETCH(QString, message);
 
-    const CommandLine line = parseCommandLine(QStringList{QStringLiteral("/usr/bin/orderquery")} + arguments);
+    const CommandLine line =
+        parseCommandLine(QStringList{QStringLiteral("/usr/bin/orderquery")} + arguments, QStringLiteral("/home/u/ORDER.db"));
     QCOMPARE(line.exitStatus.value_or(-1), exitStatus);
     QCOMPARE(line.database.value_or(QStringLiteral("-")), database);
+    QCOMPARE(line.qtArguments, qtArguments);
     QVERIFY2(line.message.startsWith(message), qPrintable(line.message));
     QCOMPARE(line.message.isEmpty(), message.isEmpty());
+}
+
+// The help is the program's language throughout and says where the default
+// database lies; the usage line is the one the man page gives.
+void StartupTest::helpNamesTheDefaultDatabase()
+{
+    const CommandLine line = parseCommandLine({QStringLiteral("orderquery"), QStringLiteral("--help")},
+                                              QStringLiteral("/home/u/.local/share/orderquery/ORDER.db"));
+    QVERIFY2(line.message.contains(QStringLiteral("未指定時開啟 /home/u/.local/share/orderquery/ORDER.db\n")),
+             qPrintable(line.message));
+    for (const char *english : {"Usage", "Options", "Arguments", "Displays"})
+        QVERIFY2(!line.message.contains(QLatin1String(english)), english);
+    QVERIFY(line.message.contains(QStringLiteral("\n選項：\n")));
+
+    QFile manPage(QStringLiteral(ORDERQUERY_MAN_PAGE));
+    QVERIFY(manPage.open(QIODevice::ReadOnly));
+    // The synopsis in roff: .B orderquery, .RI [ 選項 ] …
+    const QString roff = QString::fromUtf8(manPage.readAll());
+    QVERIFY(roff.contains(QStringLiteral(".SH SYNOPSIS\n.B orderquery\n.RI [ 選項 ]\n.RB [ \\-\\- ]\n.RI [ 資料庫 ]\n")));
+    QCOMPARE(usageLine(), QStringLiteral("用法：orderquery [選項] [--] [資料庫]"));
 }
 
 void StartupTest::buildFolderKeepsItsOwnDatabase()

@@ -42,12 +42,16 @@ metainfo)
 command-line)
   out=$("$program" --version)
   [ "$out" = "orderquery $version" ] || fail "--version printed '$out'"
-  "$program" --help | grep -q '^Usage: orderquery \[options\] \[database\]' || fail "--help printed no usage"
+  usage='用法：orderquery [選項] [--] [資料庫]'
+  [ "$("$program" --help | head -n 1)" = "$usage" ] || fail "--help printed no usage"
+  # The man page's synopsis is the same line.
+  synopsis=$(zcat "$root/usr/share/man/man1/orderquery.1.gz" | MANWIDTH=200 man -l - 2> /dev/null | sed -n '/^SYNOPSIS/{n;p;q}' | sed 's/^ *//')
+  [ "用法：$synopsis" = "$usage" ] || fail "the man page's synopsis is '$synopsis'"
   status=0
   out=$("$program" --no-such-option 2> "$build/package-usage.txt") || status=$?
   [ "$status" -eq 2 ] || fail "an unknown option ended with status $status"
   [ -z "$out" ] || fail "an unknown option printed to stdout: $out"
-  grep -q '^Usage: ' "$build/package-usage.txt" || fail "an unknown option printed no usage on stderr"
+  grep -qxF "$usage" "$build/package-usage.txt" || fail "an unknown option printed no usage on stderr"
   ;;
 smoke)
   plugins=$4
