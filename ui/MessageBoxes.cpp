@@ -56,6 +56,15 @@ void showError(const QString &message)
     runModal(box);
 }
 
+void showErrorWithDetails(const QString &text, const QString &details)
+{
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.setDetailedText(details);
+    keepFixedText(box, QMessageBox::Ok, "OK");
+    runModal(box);
+}
+
 bool confirmDelete(QWidget *parent)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Delete record?"),

@@ -14,6 +14,10 @@ void showInformation(const QString &text);
 // The box for an error that escaped an event handler: stop icon, one OK.
 void showError(const QString &message);
 
+// The same box with a text of the program's own, shown as it is, and what
+// the engine said as the box's details.
+void showErrorWithDetails(const QString &text, const QString &details);
+
 // The grid's question before it deletes a row; true for OK.
 bool confirmDelete(QWidget *parent);
 

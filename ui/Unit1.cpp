@@ -3,6 +3,7 @@
 #include "data/work/Connection.h"
 #include "data/query/DataSource.h"
 #include "data/DatabaseError.h"
+#include "data/engines/PgBackend.h"
 #include "data/Messages.h"
 #include "data/query/Query.h"
 #include "sql/TableName.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -43,7 +46,14 @@ TForm1::TForm1(const QString &database, QWidget *parent)
     } catch (const data::CancelledError &) {
         ui::showError(QString::fromUtf8(data::messages::kConnectCancelled));
     } catch (const data::DatabaseError &e) {
-        ui::showError(QString::fromUtf8(e.what()));
+        // A file is never made, so a missing one is the likely slip: said in
+        // our words, the engine's text behind them.
+        if (!data::isPostgresConninfo(database.toStdString()) && !QFileInfo::exists(database))
+            ui::showErrorWithDetails(
+                QStringLiteral("資料庫檔案不存在﹕%1").arg(QDir::toNativeSeparators(QFileInfo(database).absoluteFilePath())),
+                QString::fromUtf8(e.what()));
+        else
+            ui::showError(QString::fromUtf8(e.what()));
     }
 }
 

@@ -234,11 +234,15 @@ void WindowTest::missingDatabaseReportsFirstThenFailsQueries()
 {
     QTemporaryDir dir;
     ModalWatcher boxes;
+    QString details;
+    boxes.onShown([&details](QMessageBox *box) { details = box->detailedText(); });
     TForm1 form(dir.filePath("ORDER.db"));
     QCOMPARE(boxes.seen.size(), 1); // shown while the window was built, before it shows
     QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
-    QVERIFY(boxes.seen[0].text.startsWith("unable to open database file"));
-    QVERIFY(boxes.seen[0].text.endsWith("."));
+    // Our words, naming the file; the engine's behind them.
+    QCOMPARE(boxes.seen[0].text, "資料庫檔案不存在﹕" + dir.filePath("ORDER.db"));
+    QVERIFY2(details.startsWith("unable to open database file"), qPrintable(details));
+    boxes.onShown({});
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(form.Memo1, Qt::Key_Return);
