@@ -78,8 +78,15 @@ void TForm1::connectHandlers()
     connect(CheckListBox1, &CheckListBox::entryClicked, this, &TForm1::CheckListBox1Click);
     connect(ADOQuery1, &data::Query::afterOpen, this, &TForm1::ADOQuery1AfterOpen);
     connect(ADOQuery1, &data::Query::afterClose, this, &TForm1::ADOQuery1AfterClose);
-    connect(DataSource1, &data::DataSource::readFailed, this, [](const QString &message) { ui::showError(message); });
-    DBGrid1->setReportError([](const QString &message) { ui::showError(message); });
+    // Ending without questions, there is nobody to tell either.
+    connect(DataSource1, &data::DataSource::readFailed, this, [this](const QString &message) {
+        if (!endingWithoutQuestions_)
+            ui::showError(message);
+    });
+    DBGrid1->setReportError([this](const QString &message) {
+        if (!endingWithoutQuestions_)
+            ui::showError(message);
+    });
     DBGrid1->setConfirmDelete([this] { return ui::confirmDelete(this); });
 
     // Enter in the editor or the field list runs the query.
@@ -120,6 +127,23 @@ void TForm1::endWithoutQuestions()
         work->cancel();
         connect(ADOConnection1, &data::Connection::idle, this, &TForm1::endWithoutQuestions, Qt::SingleShotConnection);
         return;
+    }
+    // A second signal while the row below is written cancels that write
+    // (above) and leaves the rest to the first.
+    if (endingWithoutQuestions_)
+        return;
+    endingWithoutQuestions_ = true;
+    // The row being edited is written as on close; a write that fails is dropped.
+    DBGrid1->postEditing();
+    // A transaction of the user's is rolled back, not left to the engine's
+    // closing or the server's noticing.
+    if (ADOConnection1->connected() && ADOConnection1->backend().userTransactionOpen()) {
+        try {
+            ADOQuery1->close();
+            ADOConnection1->run(data::WorkKind::Write, [this] { ADOConnection1->backend().endUserTransaction(false); });
+        } catch (const std::exception &) {
+            // The connection closes all the same, which ends it too.
+        }
     }
     // Every loop ends, a message box's too: quit() would ask the windows.
     QCoreApplication::exit(0);

@@ -50,9 +50,10 @@ public:
     void ADOQuery1AfterOpen();
     void ADOQuery1AfterClose();
 
-    // Cancels any work on the database and ends the event loop once it has
-    // stopped; a row being edited and a transaction of the user's are not
-    // kept, as when the process is killed, but the database closes cleanly.
+    // Cancels any work on the database and, once it has stopped, writes the
+    // row being edited as closing does but shows nothing (a failed write is
+    // dropped), rolls back a transaction of the user's and ends the event
+    // loop: the database closes cleanly.
     void endWithoutQuestions();
 
 protected:
@@ -73,5 +74,6 @@ private:
     QScrollArea *scrollArea_;
     QWidget *client_;
     bool activated_ = false;
+    bool endingWithoutQuestions_ = false;
     ui::WindowWaiter *waiter_;
 };
