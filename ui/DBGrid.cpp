@@ -7,6 +7,7 @@
 #include "ui/ArrivalPacer.h"
 #include "ui/CellPainter.h"
 #include "ui/CellText.h"
+#include "ui/GridLines.h"
 #include "ui/GridModel.h"
 #include "ui/RecordIndicator.h"
 
@@ -221,6 +222,8 @@ DBGrid::DBGrid(QWidget *parent)
     setItemDelegate(new CellDelegate(this));
     delete plain;
     setShowGrid(true);
+    // The lines are drawn in paintEvent, evenly at any scale.
+    setGridStyle(Qt::NoPen);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     horizontalHeader()->setSectionsMovable(true);
@@ -792,28 +795,41 @@ void DBGrid::doItemsLayout()
         QTableView::doItemsLayout();
 }
 
-// The empty row of a result without rows: its cells' lines only.
+// The cells' lines, and those of the empty row of a result without rows.
 void DBGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
-    if (!model_ || hasRows())
-        return;
+    QList<int> xs;
+    const QHeaderView *columns = horizontalHeader();
+    for (int v = columns->visualIndexAt(0); v >= 0 && v < columns->count(); ++v) {
+        const int logical = columns->logicalIndex(v);
+        if (columns->isSectionHidden(logical))
+            continue;
+        const int position = columns->sectionViewportPosition(logical);
+        if (position >= viewport()->width())
+            break;
+        xs << position + columns->sectionSize(logical) - 1;
+    }
+    QList<int> ys;
+    if (!model_ || !hasRows()) {
+        if (model_)
+            ys << verticalHeader()->defaultSectionSize() - 1;
+    } else {
+        const QHeaderView *rows = verticalHeader();
+        for (int v = rows->visualIndexAt(0); v >= 0 && v < rows->count(); ++v) {
+            const int logical = rows->logicalIndex(v);
+            if (rows->isSectionHidden(logical))
+                continue;
+            const int position = rows->sectionViewportPosition(logical);
+            if (position >= viewport()->height())
+                break;
+            ys << position + rows->sectionSize(logical) - 1;
+        }
+    }
     QPainter painter(viewport());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const int gridHint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
-    painter.setPen(QColor::fromRgba(static_cast<QRgb>(gridHint)));
-    const int bottom = verticalHeader()->defaultSectionSize() - 1;
-    const QHeaderView *header = horizontalHeader();
-    int right = -1;
-    for (int v = 0; v < header->count(); ++v) {
-        const int logical = header->logicalIndex(v);
-        if (header->isSectionHidden(logical))
-            continue;
-        right = header->sectionViewportPosition(logical) + header->sectionSize(logical) - 1;
-        painter.drawLine(right, 0, right, bottom);
-    }
-    if (right >= 0)
-        painter.drawLine(0, bottom, right, bottom);
+    ui::paintGridLines(painter, QColor::fromRgba(static_cast<QRgb>(gridHint)), xs, ys);
 }
 

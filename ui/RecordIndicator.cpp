@@ -2,6 +2,7 @@
 
 #include "data/query/DataSource.h"
 #include "data/editing/RowEditor.h"
+#include "ui/GridLines.h"
 #include "ui/GridModel.h"
 
 #include <QPainter>
@@ -90,9 +91,8 @@ void RecordIndicator::paintSection(QPainter *painter, const QRect &rect, int log
 {
     painter->save();
     painter->fillRect(rect, palette().color(QPalette::Button));
-    painter->setPen(palette().color(QPalette::Dark));
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    // As the grid's lines, evenly at any scale.
+    ui::paintGridLines(*painter, palette().color(QPalette::Dark), {rect.right()}, {rect.bottom()}, rect.topLeft());
     const QColor ink = palette().color(QPalette::WindowText);
     const int cx = rect.left() + (rect.width() - 1) / 2;
     const int cy = rect.top() + (rect.height() - 1) / 2;

@@ -10,6 +10,9 @@ class QPushButton;
 class QScrollArea;
 namespace ui {
 class WindowWaiter;
+// `design` (a window's outer rectangle) where it is wholly inside
+// `available`: moved as little as it must be, smaller only where the space is.
+QRect placeWithin(const QRect &design, const QRect &available);
 }
 namespace data {
 class Connection;
@@ -65,6 +68,7 @@ private:
     void createControls();
     void createDataComponents(const QString &database);
     void setTabOrder();
+    void placeOnScreen(double scale);
     void connectHandlers();
 
     void rebuildColumns();

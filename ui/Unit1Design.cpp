@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 
 namespace {
@@ -160,10 +161,48 @@ void TForm1::createControls()
         extent |= control->geometry();
     client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
 
-    // Outer size 696 x 480 with a classic frame: this is the client area.
-    move(192, 214);
-    resize(688, 453);
+    placeOnScreen(s);
 }
+
+// The design's place and outer size, 192,214 and 696 x 480 with a classic
+// frame around a client area of 688 x 453, in the screen's device-independent
+// pixels. On a screen too small for it there, the window moves and, if need
+// be, shrinks (the scroll area then shows scroll bars) so that it opens wholly
+// on the screen that shows it.
+void TForm1::placeOnScreen(double scale)
+{
+    const QPoint designPlace(qRound(192 * scale), qRound(214 * scale));
+    const QSize designClient(qRound(688 * scale), qRound(453 * scale));
+    // Before the window is shown its frame is not known: the design's stands in.
+    QMargins frame(qRound(4 * scale), qRound(23 * scale), qRound(4 * scale), qRound(4 * scale));
+    if (frameGeometry() != geometry())
+        frame = QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    QScreen *shows = QGuiApplication::screenAt(designPlace);
+    if (!shows)
+        shows = screen();
+    const QRect outer = ui::placeWithin(QRect(designPlace, designClient.grownBy(frame)), shows->availableGeometry());
+    move(outer.topLeft());
+    resize(outer.size().shrunkBy(frame));
+}
+
+namespace ui {
+
+QRect placeWithin(const QRect &design, const QRect &available)
+{
+    QRect placed(design.topLeft(), design.size().boundedTo(available.size()));
+    if (placed.right() > available.right())
+        placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom())
+        placed.moveBottom(available.bottom());
+    if (placed.left() < available.left())
+        placed.moveLeft(available.left());
+    if (placed.top() < available.top())
+        placed.moveTop(available.top());
+    return placed;
+}
+
+} // namespace ui
 
 void TForm1::createDataComponents(const QString &database)
 {
