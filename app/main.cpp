@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineSecrets.h"
 #include "app/DefaultDatabase.h"
+#include "app/DesktopDialogs.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
         qtArgv.push_back(argument.data());
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtArguments.size());
+    chooseDesktopFileDialogs();
     Application app(qtArgc, qtArgv.data());
     // The database string is read: a password in it leaves the process's command line.
     hideCommandLinePasswords(argc, argv);

@@ -6,6 +6,7 @@
 #include "data/editing/RowEditor.h"
 #include "data/export/SaveFile.h"
 #include "data/export/TableText.h"
+#include "ui/FileDialogs.h"
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
 
@@ -134,6 +135,7 @@ void DBGrid::exportCsvAsked()
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(QStringLiteral("查詢結果.csv"));
+    ui::speakChinese(dialog);
     QString path;
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/DefaultDatabase.h"
+#include "app/DesktopDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,8 @@ private slots:
     void failedScriptLeavesNoFile();
     void unwritableDataFolderIsReported();
     void terminationSignalClosesTheDatabaseCleanly();
+    void desktopFileChooser_data();
+    void desktopFileChooser();
 };
 
 void StartupTest::commandLine_data()
@@ -229,6 +232,49 @@ void StartupTest::terminationSignalClosesTheDatabaseCleanly()
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
     QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+}
+
+void StartupTest::desktopFileChooser_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("service");  // the portal's D-Bus service is installed
+    QTest::addColumn<QString>("backend"); // a backend's Interfaces= line, empty for none
+    QTest::addColumn<bool>("chooser");
+
+    const QString files = QStringLiteral("org.freedesktop.impl.portal.FileChooser;org.freedesktop.impl.portal.AppChooser;");
+    QTest::newRow("GNOME with its portal") << "GNOME" << true << files << true;
+    QTest::newRow("KDE with its portal") << "KDE" << true << files << true;
+    QTest::newRow("no desktop session") << QString() << true << files << false;
+    QTest::newRow("no portal service") << "GNOME" << false << files << false;
+    QTest::newRow("no backend") << "XFCE" << true << QString() << false;
+    QTest::newRow("a backend without a file chooser")
+        << "XFCE" << true << "org.freedesktop.impl.portal.Screenshot;org.freedesktop.impl.portal.Settings;" << false;
+}
+
+void StartupTest::desktopFileChooser()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, service);
+    QFETCH(QString, backend);
+    QFETCH(bool, chooser);
+
+    QTemporaryDir data;
+    const QDir root(data.path());
+    const auto write = [&root](const QString &path, const QByteArray &text) {
+        root.mkpath(QFileInfo(root.filePath(path)).path());
+        QFile file(root.filePath(path));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    if (service)
+        QVERIFY(write(QStringLiteral("dbus-1/services/org.freedesktop.portal.Desktop.service"),
+                      "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\n"));
+    if (!backend.isEmpty())
+        QVERIFY(write(QStringLiteral("xdg-desktop-portal/portals/some.portal"),
+                      "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.some\nInterfaces=" + backend.toUtf8() +
+                          "\nUseIn=gnome\n"));
+    // Another data folder holds nothing of it.
+    QTemporaryDir other;
+    QCOMPARE(desktopHasFileChooser(desktop, {other.path(), data.path()}), chooser);
 }
 
 QTEST_APPLESS_MAIN(StartupTest)
