@@ -8,9 +8,12 @@
 
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 
+#include <cstdlib>
 #include <exception>
 
 Application::Application(int &argc, char **argv)
@@ -67,10 +70,26 @@ int runOrderQuery(Application &app, const std::optional<QString> &database)
             ui::showError(QStringLiteral("無法建立資料庫 %1：%2").arg(fallback.path, fallback.failure));
         name = fallback.path;
     }
-    TForm1 form(name);
     // Ended from outside, the program ends as it does when the window
-    // closes, its database closed cleanly, but asks nothing.
-    reactToTerminationSignals(&form, [&form] { form.endWithoutQuestions(); });
+    // closes, its database closed cleanly, but asks nothing. Set up before
+    // the window opens its database, so that no signal meets the default
+    // action with a database open. One that comes while the window is still
+    // being built (behind a slow server's wait box) is acted on once it is;
+    // a second one then ends the process at once.
+    QPointer<TForm1> window;
+    bool signalledEarly = false;
+    reactToTerminationSignals(&app, [&window, &signalledEarly] {
+        if (window)
+            window->endWithoutQuestions();
+        else if (!signalledEarly)
+            signalledEarly = true;
+        else
+            std::_Exit(0);
+    });
+    TForm1 form(name);
+    window = &form;
+    if (signalledEarly)
+        QTimer::singleShot(0, &form, &TForm1::endWithoutQuestions);
     form.show();
     form.activateWindow();
     return app.exec();
