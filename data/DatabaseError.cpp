@@ -36,6 +36,11 @@ TransactionEndedError::TransactionEndedError(const std::string &cause, bool canc
 {
 }
 
+StatementUndoneError::StatementUndoneError()
+    : DatabaseError(messages::kStatementUndone)
+{
+}
+
 BusyError::BusyError()
     : DatabaseError(messages::kBusy)
 {

@@ -59,6 +59,13 @@ private:
     bool noRowSet_;
 };
 
+// The statement swept a table and the user chose to undo it: the database,
+// and the user's own transaction, are as they were before it.
+class StatementUndoneError : public DatabaseError {
+public:
+    StatementUndoneError();
+};
+
 // Other work is in progress on the connection; this one did not start.
 class BusyError : public DatabaseError {
 public:

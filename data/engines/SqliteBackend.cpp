@@ -5,6 +5,7 @@
 #include "data/Messages.h"
 #include "sql/ColonParameters.h"
 #include "sql/CompoundSelect.h"
+#include "sql/SqlWords.h"
 
 #include <sqlite3.h>
 
@@ -174,12 +175,172 @@ std::map<TableName, int> tableReads(sqlite3 *db, sqlite3_stmt *stmt)
 
 using ViewNames = std::set<std::string>;
 
-// Notes each view whose columns the statement reads while it is prepared.
-int noteViews(void *views, int action, const char *, const char *, const char *, const char *innermost)
+// What the statement touches as it is prepared, its triggers' actions
+// among it: the views whose columns it reads, and the tables it writes,
+// removes or alters.
+struct Touched {
+    ViewNames views;
+    std::set<TableName> written, dropped, altered;
+};
+
+bool isInternal(const char *table) { return std::string_view(table).rfind("sqlite_", 0) == 0; }
+
+int noteTouched(void *touched, int action, const char *a1, const char *a2, const char *database, const char *innermost)
 {
-    if (action == SQLITE_READ && innermost)
-        static_cast<ViewNames *>(views)->insert(innermost);
+    auto &t = *static_cast<Touched *>(touched);
+    const std::string schema = database ? database : "main";
+    switch (action) {
+    case SQLITE_READ:
+        if (innermost)
+            t.views.insert(innermost);
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (a1 && !isInternal(a1))
+            t.written.insert({schema, a1});
+        break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        if (a1 && !isInternal(a1))
+            t.dropped.insert({action == SQLITE_DROP_TEMP_TABLE ? "temp" : schema, a1});
+        break;
+    case SQLITE_ALTER_TABLE:
+        if (a1 && a2)
+            t.altered.insert({a1, a2});
+        break;
+    default: break;
+    }
     return SQLITE_OK;
+}
+
+} // namespace
+
+// A statement of the user's that changes data runs in a transaction of
+// ours, or a savepoint inside the user's, and is judged by what it did:
+// each table it may reach is counted before and after, its rows' changes
+// counted as they happen (the update hook; a whole-table delete the engine
+// does at once shows in the count).
+class SqliteBackend::Guard {
+public:
+    Guard(sqlite3 *db, const Touched &touched)
+        : db_(db), inUserTransaction_(!sqlite3_get_autocommit(db))
+    {
+        exec(inUserTransaction_ ? "SAVEPOINT orderquery_guard" : "BEGIN");
+        for (const TableName &t : touched.written)
+            before_[t] = {rowCount(t), columnCount(t)};
+        for (const TableName &t : touched.dropped)
+            before_[t] = {rowCount(t), columnCount(t)};
+        for (const TableName &t : touched.altered)
+            before_[t] = {rowCount(t), columnCount(t)};
+        sqlite3_update_hook(db_, &Guard::noteRow, this);
+    }
+    ~Guard() { sqlite3_update_hook(db_, nullptr, nullptr); }
+
+    std::vector<Sweep> sweeps()
+    {
+        sqlite3_update_hook(db_, nullptr, nullptr);
+        std::vector<Sweep> found;
+        for (const auto &[table, was] : before_) {
+            if (was.rows < 0)
+                continue; // not a table of rows (a view)
+            const Counts now{rowCount(table), columnCount(table)};
+            const Changes &c = changes_[table];
+            const std::string name = table.first == "main" ? table.second : table.first + "." + table.second;
+            if (now.rows < 0) {
+                if (was.rows > 0)
+                    found.push_back({Sweep::Kind::DroppedTable, name, was.rows});
+                continue;
+            }
+            if (now.columns < was.columns && was.rows > 0) {
+                found.push_back({Sweep::Kind::DroppedColumns, name, was.rows});
+                continue;
+            }
+            if (was.rows < 2)
+                continue;
+            const std::int64_t removed = was.rows + c.inserted - now.rows;
+            if (now.rows == 0 && removed >= was.rows)
+                found.push_back({Sweep::Kind::DeletedEveryRow, name, was.rows});
+            else if (c.updated + removed >= was.rows)
+                found.push_back({Sweep::Kind::ChangedEveryRow, name, was.rows});
+        }
+        return found;
+    }
+
+    void end(bool keep)
+    {
+        // A failure may have ended the transaction already (ON CONFLICT ROLLBACK).
+        if (sqlite3_get_autocommit(db_))
+            return;
+        if (keep)
+            exec(inUserTransaction_ ? "RELEASE orderquery_guard" : "COMMIT");
+        else
+            exec(inUserTransaction_ ? "ROLLBACK TO orderquery_guard; RELEASE orderquery_guard" : "ROLLBACK");
+    }
+
+private:
+    struct Counts {
+        std::int64_t rows = -1; // -1: not there, or no table
+        int columns = 0;
+    };
+    struct Changes {
+        std::int64_t updated = 0, inserted = 0;
+    };
+
+    void exec(const char *sqlText)
+    {
+        if (sqlite3_exec(db_, sqlText, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(db_);
+    }
+
+    std::int64_t rowCount(const TableName &t)
+    {
+        Statement kind = prepare(db_, "SELECT type FROM " + quotedIdentifier(t.first) + ".sqlite_schema WHERE name = ?1");
+        bindText(db_, kind.get(), 1, t.second);
+        const bool table = sqlite3_step(kind.get()) == SQLITE_ROW &&
+                           std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(kind.get(), 0))) == "table";
+        if (!table)
+            return -1;
+        Statement count = prepare(db_, "SELECT count(*) FROM " + quotedIdentifier(t.first) + "." + quotedIdentifier(t.second));
+        if (sqlite3_step(count.get()) != SQLITE_ROW)
+            fail(db_);
+        return sqlite3_column_int64(count.get(), 0);
+    }
+
+    int columnCount(const TableName &t)
+    {
+        Statement info = prepare(db_, "SELECT count(*) FROM pragma_table_xinfo(?1, ?2)");
+        bindText(db_, info.get(), 1, t.second);
+        bindText(db_, info.get(), 2, t.first);
+        return sqlite3_step(info.get()) == SQLITE_ROW ? sqlite3_column_int(info.get(), 0) : 0;
+    }
+
+    static void noteRow(void *self, int op, const char *database, const char *table, sqlite3_int64)
+    {
+        auto &guard = *static_cast<Guard *>(self);
+        const TableName t{database ? database : "main", table ? table : ""};
+        if (!guard.before_.count(t))
+            return;
+        Changes &c = guard.changes_[t];
+        if (op == SQLITE_UPDATE)
+            ++c.updated;
+        else if (op == SQLITE_INSERT)
+            ++c.inserted;
+    }
+
+    sqlite3 *db_;
+    const bool inUserTransaction_;
+    std::map<TableName, Counts> before_;
+    std::map<TableName, Changes> changes_;
+};
+
+namespace {
+
+// Statements the engine runs outside any transaction, or differently in one.
+bool runsOutsideTransactions(std::string_view commandText)
+{
+    const std::string_view first = sql::firstWord(commandText);
+    return sql::sameWord(first, "VACUUM") || sql::sameWord(first, "PRAGMA");
 }
 
 // Whether the statement, or a view it reads, is a compound select.
@@ -463,6 +624,7 @@ sqlite3 *SqliteBackend::writeDb()
 
 void SqliteBackend::close()
 {
+    guarded_.reset(); // closing the connection undoes what waited in it
     std::lock_guard lock(interruptMutex_);
     writing_ = nullptr;
     if (side_)
@@ -511,8 +673,8 @@ Execution SqliteBackend::execute(const std::string &commandText)
     const char *end = begin + commandText.size();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
-    ViewNames views;
-    sqlite3_set_authorizer(db_, noteViews, &views);
+    Touched touched;
+    sqlite3_set_authorizer(db_, noteTouched, &touched);
     const int prepared = sqlite3_prepare_v2(db_, begin, int(commandText.size()), &raw, &tail);
     sqlite3_set_authorizer(db_, nullptr, nullptr);
     if (prepared != SQLITE_OK)
@@ -542,17 +704,40 @@ Execution SqliteBackend::execute(const std::string &commandText)
     if (sqlite3_column_count(raw) == 0) {
         if (DatabaseWork *w = work())
             w->noteNoRowSet();
+        std::unique_ptr<Guard> guard;
+        if (!sqlite3_stmt_readonly(raw) && !runsOutsideTransactions(commandText))
+            guard = std::make_unique<Guard>(db_, touched);
         const auto before = sqlite3_total_changes64(db_);
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         }
-        if (rc != SQLITE_DONE)
-            throw DatabaseError(errorOf(db_));
+        if (rc != SQLITE_DONE) {
+            const std::string failure = errorOf(db_);
+            stmt.reset();
+            if (guard)
+                guard->end(false);
+            throw DatabaseError(failure);
+        }
         result.rowsAffected = sqlite3_total_changes64(db_) - before;
+        stmt.reset();
+        if (guard) {
+            result.sweeps = guard->sweeps();
+            if (result.sweeps.empty())
+                guard->end(true);
+            else
+                guarded_ = std::move(guard);
+        }
         return result;
     }
-    result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, views, *unfinished_);
+    result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, touched.views, *unfinished_);
     return result;
+}
+
+void SqliteBackend::endGuarded(bool keep)
+{
+    std::unique_ptr<Guard> guard = std::move(guarded_);
+    if (guard)
+        guard->end(keep);
 }
 
 std::string SqliteBackend::placeholder(int n) const { return "?" + std::to_string(n); }
