@@ -1,4 +1,4 @@
-# make run   - set up, build and start the program on the sample database
+# make run   - set up, build the program alone and start it on the sample database
 # make test  - set up, build and run every test, then again under the sanitizers
 # make bench - build and run the benchmarks (not part of make test; BENCH_PG=no without PostgreSQL)
 # make tsan  - build under ThreadSanitizer and run every test there
@@ -11,7 +11,7 @@ JOBS  ?= $(shell nproc)
 # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 
-.PHONY: all deps configure build run test bench bench-sort tsan screenshot clean fuzz pg-sample install package build-sanitize
+.PHONY: all deps configure build program run test bench bench-sort tsan screenshot clean fuzz pg-sample install package build-sanitize
 
 all: build
 
@@ -24,7 +24,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program and its sample database alone: the tests and the package files wait for make test.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orderquery sample_database
+
+run: program
 	$(BUILD)/orderquery
 
 build-sanitize: deps
@@ -75,7 +79,7 @@ bench-sort: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_sortbench
 	$(BUILD)/bench/orderquery_sortbench $(BENCH_ARGS)
 
-screenshot: build
+screenshot: program
 	tools/screenshot.sh $(BUILD) docs/window.png
 
 clean:
