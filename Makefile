@@ -5,6 +5,7 @@
 # make bench-sort - the grid's sort of a large result against the engine's Order By
 # make install [PREFIX=/usr/local] [DESTDIR=…] - install the program and its desktop files
 # make package - the Debian package build/orderquery_<version>_amd64.deb
+# make fuzz  - the text rules under libFuzzer, three minutes (FUZZ_SECONDS=…)
 BUILD ?= build
 TSAN_BUILD ?= build-tsan
 JOBS  ?= $(shell nproc)
@@ -83,15 +84,16 @@ screenshot: program
 	tools/screenshot.sh $(BUILD) docs/window.png
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
 
-# The tokenizer's libFuzzer target (clang); FUZZ_SECONDS to run longer.
+# The text rules' libFuzzer target (sql/FUZZING.md), in a build folder of its
+# own configured with clang; FUZZ_SECONDS to run longer.
+FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 fuzz:
-	@mkdir -p build-fuzz/corpus build-fuzz/seeds
-	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
-	  sql/fuzz/TableNameFuzz.cpp sql/TableName.cpp sql/ColonParameters.cpp -o build-fuzz/tablename_fuzz
-	@printf 'Select * From 訂單\r\n' > build-fuzz/seeds/1
-	@printf 'Select * /* c */From "訂單" Where t = :t\r\n' > build-fuzz/seeds/2
-	@printf "Select x Is Not From [dbo].[客戶] Group By x Where s = '1:2'\r\n" > build-fuzz/seeds/3
-	build-fuzz/tablename_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 build-fuzz/corpus build-fuzz/seeds
+	@tools/install-deps.sh --with-fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDERQUERY_FUZZ=ON > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tablename_fuzz
+	@mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/sql/tablename_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus sql/fuzz/seeds
