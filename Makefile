@@ -65,10 +65,11 @@ pg-sample: build
 
 # Every goal in one run: the shapes of result, PostgreSQL's among them on a
 # throwaway server (tools/bench.sh starts and stops it), then the wait box's
-# figures. BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run (--shape
-# NAME for one shape); WAIT_BENCH_ARGS likewise for the wait box's figures
-# (10,000,000 rows by default). BENCH_PG=no runs without PostgreSQL: no
-# server is installed or started, and its rows are left out.
+# figures; what they print is left in bench/RESULTS.md. BENCH_ARGS="--rows
+# 100000 --rounds 3" for a quicker run (--shape NAME for one shape);
+# WAIT_BENCH_ARGS likewise for the wait box's figures (10,000,000 rows by
+# default). BENCH_PG=no runs without PostgreSQL: no server is installed or
+# started, and its rows are left out.
 BENCH_PG ?= yes
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_bench
