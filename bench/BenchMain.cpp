@@ -14,6 +14,7 @@
 // DIR/orders-1000000.db "Select …"). --wait: the wait box's figures instead
 // (WaitPaths.cpp).
 #include "bench/Generator.h"
+#include "bench/GuardPaths.h"
 #include "bench/Measure.h"
 #include "bench/Options.h"
 #include "bench/SqlText.h"
@@ -158,6 +159,8 @@ int main(int argc, char **argv)
         return 2;
     if (options.wait)
         return runWaitBench(argc, argv, options);
+    if (options.guard)
+        return runGuardBench(argc, argv, options);
     const long rows = options.rows ? options.rows : 1000000;
     const int rounds = options.rounds ? options.rounds : 5;
     const std::string &pg = options.pg, &only = options.shape, &keep = options.dir;

@@ -22,8 +22,8 @@ bool parseOptions(int argc, char **argv, Options &o)
         {"--sql-only", [&](const char *v) { o.sqlOnly = std::atoi(v) != 0; }},
     };
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--wait") == 0) {
-            o.wait = true;
+        if (std::strcmp(argv[i], "--wait") == 0 || std::strcmp(argv[i], "--guard") == 0) {
+            (argv[i][2] == 'w' ? o.wait : o.guard) = true;
             continue;
         }
         const auto *option = std::find_if(std::begin(valued), std::end(valued),

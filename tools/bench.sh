@@ -28,6 +28,7 @@ fi
 status=0
 "$build/bench/orderquery_bench" "${pgArgs[@]}" "${shapeArgs[@]}" | tee "$scratch/shapes" || status=$?
 "$build/bench/orderquery_bench" --wait "${pgArgs[@]}" "${waitArgs[@]}" | tee "$scratch/wait" || status=$?
+"$build/bench/orderquery_bench" --guard "${pgArgs[@]}" | tee "$scratch/guard" || status=$?
 
 results() {
   grep -v -E '^(generating .*…|round [0-9]+ of [0-9]+ done)$' "$1" || true
@@ -47,6 +48,9 @@ git -C "$root" diff --quiet HEAD -- . ':!bench/RESULTS.md' 2>/dev/null || commit
   echo
   echo "## The wait box"
   results "$scratch/wait"
+  echo
+  echo "## The statement guard"
+  results "$scratch/guard"
 } >"$scratch/RESULTS.md"
 mv "$scratch/RESULTS.md" "$root/bench/RESULTS.md"
 exit $status

@@ -416,7 +416,8 @@ std::vector<Sweep> PgBackend::sweepsOf(const TableStates &before, const TableSta
             removed.push_back({&was, Sweep::Kind::DroppedColumns});
         } else if (now->second.filenode != was.filenode) {
             rewritten.push_back(&now->second);
-        } else if (now->second.updated > was.updated || now->second.deleted > was.deleted) {
+        } else if (now->second.updated - was.updated + now->second.deleted - was.deleted >= 2) {
+            // Every row of a table of more than one: counted only then.
             changed.push_back(&now->second);
             changedBefore.push_back(&was);
         }

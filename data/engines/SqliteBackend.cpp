@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -196,9 +197,18 @@ int noteTouched(void *touched, int action, const char *a1, const char *a2, const
         break;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
-    case SQLITE_DELETE:
         if (a1 && !isInternal(a1))
             t.written.insert({schema, a1});
+        break;
+    case SQLITE_DELETE:
+        if (a1 && !isInternal(a1)) {
+            t.written.insert({schema, a1});
+            // The delete still runs, row by row, where the engine would
+            // empty a whole table at once unseen by the update hook; a
+            // table being dropped is asked about too, and must go.
+            if (!t.dropped.count({schema, a1}) && !t.dropped.count({"temp", a1}))
+                return SQLITE_IGNORE;
+        }
         break;
     case SQLITE_DROP_TABLE:
     case SQLITE_DROP_TEMP_TABLE:
@@ -217,10 +227,11 @@ int noteTouched(void *touched, int action, const char *a1, const char *a2, const
 } // namespace
 
 // A statement of the user's that changes data runs in a transaction of
-// ours, or a savepoint inside the user's, and is judged by what it did:
-// each table it may reach is counted before and after, its rows' changes
-// counted as they happen (the update hook; a whole-table delete the engine
-// does at once shows in the count).
+// ours, or a savepoint inside the user's, and is judged by what it did. Its
+// rows' changes are counted as they happen (the update hook: the authorizer
+// has the engine delete row by row, not a whole table at once), and a table
+// is counted only where that cannot tell: one without rowid, which the hook
+// does not see, and one the statement removes or alters, before it does.
 class SqliteBackend::Guard {
 public:
     Guard(sqlite3 *db, const Touched &touched)
@@ -228,11 +239,18 @@ public:
     {
         exec(inUserTransaction_ ? "SAVEPOINT orderquery_guard" : "BEGIN");
         for (const TableName &t : touched.written)
-            before_[t] = {rowCount(t), columnCount(t)};
+            tables_[t] = {};
         for (const TableName &t : touched.dropped)
-            before_[t] = {rowCount(t), columnCount(t)};
+            tables_[t].removed = true;
         for (const TableName &t : touched.altered)
-            before_[t] = {rowCount(t), columnCount(t)};
+            tables_[t].removed = true;
+        for (auto &[name, table] : tables_) {
+            table.isTable = isTable(name, table.withoutRowid);
+            if (table.isTable && (table.removed || table.withoutRowid)) {
+                table.rowsBefore = rowCount(name);
+                table.columnsBefore = columnCount(name);
+            }
+        }
         sqlite3_update_hook(db_, &Guard::noteRow, this);
     }
     ~Guard() { sqlite3_update_hook(db_, nullptr, nullptr); }
@@ -241,28 +259,39 @@ public:
     {
         sqlite3_update_hook(db_, nullptr, nullptr);
         std::vector<Sweep> found;
-        for (const auto &[table, was] : before_) {
-            if (was.rows < 0)
-                continue; // not a table of rows (a view)
-            const Counts now{rowCount(table), columnCount(table)};
-            const Changes &c = changes_[table];
-            const std::string name = table.first == "main" ? table.second : table.first + "." + table.second;
-            if (now.rows < 0) {
-                if (was.rows > 0)
-                    found.push_back({Sweep::Kind::DroppedTable, name, was.rows});
+        for (auto &[name, table] : tables_) {
+            if (!table.isTable)
+                continue; // a view, written through its triggers
+            const std::string shown = name.first == "main" ? name.second : name.first + "." + name.second;
+            if (table.removed) {
+                bool withoutRowid = false;
+                if (!isTable(name, withoutRowid)) {
+                    if (table.rowsBefore > 0)
+                        found.push_back({Sweep::Kind::DroppedTable, shown, table.rowsBefore});
+                    continue;
+                }
+                if (columnCount(name) < table.columnsBefore && table.rowsBefore > 0) {
+                    found.push_back({Sweep::Kind::DroppedColumns, shown, table.rowsBefore});
+                    continue;
+                }
+            }
+            const std::int64_t changed = table.updated + table.deleted;
+            if (table.withoutRowid) {
+                // Unseen by the hook: only a table emptied tells.
+                const std::int64_t now = rowCount(name);
+                if (now == 0 && table.rowsBefore > 1)
+                    found.push_back({Sweep::Kind::DeletedEveryRow, shown, table.rowsBefore});
                 continue;
             }
-            if (now.columns < was.columns && was.rows > 0) {
-                found.push_back({Sweep::Kind::DroppedColumns, name, was.rows});
-                continue;
-            }
-            if (was.rows < 2)
-                continue;
-            const std::int64_t removed = was.rows + c.inserted - now.rows;
-            if (now.rows == 0 && removed >= was.rows)
-                found.push_back({Sweep::Kind::DeletedEveryRow, name, was.rows});
-            else if (c.updated + removed >= was.rows)
-                found.push_back({Sweep::Kind::ChangedEveryRow, name, was.rows});
+            if (changed < 2)
+                continue; // a table of more than one row, every row of it
+            // The rowids' span bounds the rows left: where the changes reach
+            // it, every row changed, and the table need not be counted.
+            const std::int64_t span = rowidSpan(name);
+            const std::int64_t now = changed >= span + table.deleted - table.inserted ? span : rowCount(name);
+            const std::int64_t held = now + table.deleted - table.inserted;
+            if (held > 1 && changed >= held)
+                found.push_back({now == 0 ? Sweep::Kind::DeletedEveryRow : Sweep::Kind::ChangedEveryRow, shown, held});
         }
         return found;
     }
@@ -279,12 +308,11 @@ public:
     }
 
 private:
-    struct Counts {
-        std::int64_t rows = -1; // -1: not there, or no table
-        int columns = 0;
-    };
-    struct Changes {
-        std::int64_t updated = 0, inserted = 0;
+    struct Table {
+        bool isTable = false, withoutRowid = false, removed = false;
+        std::int64_t rowsBefore = -1;
+        int columnsBefore = 0;
+        std::int64_t updated = 0, deleted = 0, inserted = 0;
     };
 
     void exec(const char *sqlText)
@@ -293,18 +321,42 @@ private:
             fail(db_);
     }
 
+    bool isTable(const TableName &t, bool &withoutRowid)
+    {
+        Statement list = prepare(db_, "SELECT type, wr FROM pragma_table_list(?1) WHERE schema = ?2");
+        bindText(db_, list.get(), 1, t.second);
+        bindText(db_, list.get(), 2, t.first);
+        if (sqlite3_step(list.get()) != SQLITE_ROW)
+            return false;
+        withoutRowid = sqlite3_column_int(list.get(), 1) != 0;
+        return std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0))) == "table";
+    }
+
     std::int64_t rowCount(const TableName &t)
     {
-        Statement kind = prepare(db_, "SELECT type FROM " + quotedIdentifier(t.first) + ".sqlite_schema WHERE name = ?1");
-        bindText(db_, kind.get(), 1, t.second);
-        const bool table = sqlite3_step(kind.get()) == SQLITE_ROW &&
-                           std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(kind.get(), 0))) == "table";
-        if (!table)
-            return -1;
         Statement count = prepare(db_, "SELECT count(*) FROM " + quotedIdentifier(t.first) + "." + quotedIdentifier(t.second));
         if (sqlite3_step(count.get()) != SQLITE_ROW)
             fail(db_);
         return sqlite3_column_int64(count.get(), 0);
+    }
+
+    // max(rowid) - min(rowid) + 1, 0 for an empty table: a look at each of
+    // the table's ends (one query each: the engine takes a lone min or max
+    // from the end, both together by reading every row), where a count
+    // reads every page.
+    std::int64_t rowidSpan(const TableName &t)
+    {
+        const auto end = [&](const char *which) -> std::optional<std::int64_t> {
+            Statement s = prepare(db_, std::string("SELECT ") + which + "(rowid) FROM " + quotedIdentifier(t.first) + "." +
+                                           quotedIdentifier(t.second));
+            if (sqlite3_step(s.get()) != SQLITE_ROW)
+                fail(db_);
+            if (sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
+                return std::nullopt;
+            return sqlite3_column_int64(s.get(), 0);
+        };
+        const std::optional<std::int64_t> least = end("min"), most = end("max");
+        return least && most ? *most - *least + 1 : 0;
     }
 
     int columnCount(const TableName &t)
@@ -315,23 +367,31 @@ private:
         return sqlite3_step(info.get()) == SQLITE_ROW ? sqlite3_column_int(info.get(), 0) : 0;
     }
 
+    // For every row: the last table's entry is kept, its name compared
+    // first by the engine's own pointer, which stays for the statement.
     static void noteRow(void *self, int op, const char *database, const char *table, sqlite3_int64)
     {
         auto &guard = *static_cast<Guard *>(self);
-        const TableName t{database ? database : "main", table ? table : ""};
-        if (!guard.before_.count(t))
+        if (table != guard.lastName_) {
+            const auto it = guard.tables_.find({database ? database : "main", table ? table : ""});
+            guard.last_ = it == guard.tables_.end() ? nullptr : &it->second;
+            guard.lastName_ = table;
+        }
+        if (!guard.last_)
             return;
-        Changes &c = guard.changes_[t];
         if (op == SQLITE_UPDATE)
-            ++c.updated;
-        else if (op == SQLITE_INSERT)
-            ++c.inserted;
+            ++guard.last_->updated;
+        else if (op == SQLITE_DELETE)
+            ++guard.last_->deleted;
+        else
+            ++guard.last_->inserted;
     }
 
     sqlite3 *db_;
     const bool inUserTransaction_;
-    std::map<TableName, Counts> before_;
-    std::map<TableName, Changes> changes_;
+    std::map<TableName, Table> tables_;
+    const char *lastName_ = nullptr;
+    Table *last_ = nullptr;
 };
 
 namespace {
