@@ -5,6 +5,7 @@
 #include "data/Messages.h"
 #include "data/editing/RowEditor.h"
 #include "ui/ArrivalPacer.h"
+#include "ui/CellLook.h"
 #include "ui/CellPainter.h"
 #include "ui/CellText.h"
 #include "ui/GridModel.h"
@@ -169,12 +170,8 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->text = shownPart(option->text, option->rect.width());
-        if (!index.data(data::DataSource::IsNullRole).toBool())
-            return;
-        option->features |= QStyleOptionViewItem::HasDisplay;
-        option->text = QString::fromUtf16(kNullText);
-        option->font.setItalic(true);
-        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::PlaceholderText));
+        if (index.data(data::DataSource::IsNullRole).toBool())
+            cellLook::showAsNull(option);
     }
 
     // Closing the editor over the text it was given is no change: a NULL
@@ -286,7 +283,7 @@ void DBGrid::setDataSource(data::DataSource *source)
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { goingToEnd_ = false; });
     connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
     showSortMark();
-    layoutApplied();
+    layoutApplied(true);
 }
 
 int DBGrid::editingRow() const
@@ -436,7 +433,7 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
         if (!e || !e->isEditing() || state() == EditingState)
             return Handled::No;
         const int column = currentColumn();
-        const int row = model_->windowStart() + (current.isValid() ? current.row() : 0);
+        const int row = model_->rangeStart() + (current.isValid() ? current.row() : 0);
         QString failure;
         try {
             e->cancel(); // after a conflict it reads the row again
@@ -465,7 +462,7 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
         }
         // The window ends here; the result goes on.
         if (hasRows() && !isLastRow(current.row())) {
-            goToWholeRow(model_->windowStart() + current.row() + 1, current.column());
+            goToWholeRow(model_->rangeStart() + current.row() + 1, current.column());
             return Handled::Yes;
         }
         // A new row left as it is takes no other below it.
@@ -528,7 +525,7 @@ bool DBGrid::tabMove(bool forward)
             return true;
         }
     }
-    const int whole = model_->windowStart() + row;
+    const int whole = model_->rangeStart() + row;
     if (!forward) {
         if (whole == 0 || rows == 0)
             return false;
@@ -562,7 +559,7 @@ void DBGrid::insertRow()
     const int at = qMin(row, model_->rowCount());
     try {
         // In a sorted grid the new row takes the place of the one it pushes down.
-        e->insertRecord(model_->windowStart() + at < model_->allRows() ? model_->sourceRow(at)
+        e->insertRecord(model_->rangeStart() + at < model_->allRows() ? model_->sourceRow(at)
                                                                       : model_->source()->rowCount());
     } catch (const std::exception &failure) {
         report(QString::fromUtf8(failure.what()));
@@ -570,7 +567,7 @@ void DBGrid::insertRow()
     }
     // A row added to a full window may lie beyond it, after rows read meanwhile.
     if (e->isEditing())
-        goToWholeRow(model_->windowStart() + editingRow(), column);
+        goToWholeRow(model_->rangeStart() + editingRow(), column);
 }
 
 void DBGrid::appendRow(int column)
@@ -586,7 +583,7 @@ void DBGrid::appendRow(int column)
     }
     // A row added to a full window may lie beyond it, after rows read meanwhile.
     if (e->isEditing())
-        goToWholeRow(model_->windowStart() + editingRow(), column);
+        goToWholeRow(model_->rangeStart() + editingRow(), column);
 }
 
 void DBGrid::deleteRow()
@@ -597,7 +594,7 @@ void DBGrid::deleteRow()
         return;
     commitEditor();
     const int row = current.row();
-    const int wholeRow = model_->windowStart() + row;
+    const int wholeRow = model_->rangeStart() + row;
     const int record = model_->sourceRow(row);
     const int column = current.column();
     // A new row is only dropped; anything else needs a table to delete from.
@@ -636,7 +633,7 @@ void DBGrid::titleClicked(int column)
     }
     // In a window the current row may have sorted out of it.
     if (record >= 0 && !currentIndex().isValid())
-        goToWholeRow(model_->windowStart() + model_->viewRow(record), before.column());
+        goToWholeRow(model_->rangeStart() + model_->viewRow(record), before.column());
     // The block selected before means other rows now.
     if (currentIndex().isValid()) {
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);

@@ -157,7 +157,7 @@ private:
     bool isLastRow(int row) const; // of the whole result; row is the model's
 
     template <typename F> void changeLayout(F &&change);
-    void layoutApplied();
+    void layoutApplied(bool newResult);
     void applyColumn(int column);
     void keepCurrent(int row, int column);
     int visibleColumnNear(int column) const;
@@ -177,9 +177,6 @@ private:
     // Columns out of sight keep their title's width until they show: the
     // width from their rows is measured then (DBGridColumns.cpp).
     std::vector<bool> widthFromTitle_;
-    // The layout is being changed: the current record stays (a new result
-    // starts on its first record instead).
-    bool changingLayout_ = false;
     // A post is under way, and perhaps its error box: the current cell stays.
     bool posting_ = false;
     // The mouse went down on the current cell: a click there opens the editor.

@@ -4,6 +4,7 @@
 
 #include "ui/ArrivalPacer.h"
 
+#include "ui/CellLook.h"
 #include "ui/CellText.h"
 #include "data/query/DataSource.h"
 #include "ui/GridModel.h"
@@ -68,19 +69,16 @@ template <typename F> void DBGrid::changeLayout(F &&change)
         return;
     const QModelIndex current = currentIndex();
     const int record = model_->sourceRow(current.row()); // a new layout ends a sort
-    {
-        const QScopedValueRollback<bool> changing(changingLayout_, true);
-        change();
-    }
+    change();
     // A reset ends a sort: the record's row may lie beyond the window.
     const int row = model_->viewRow(record);
     if (current.isValid() && !currentIndex().isValid() && (row < 0 || row >= model_->rowCount()))
-        model_->moveWindow(model_->windowStart() + row - model_->rowCount() / 2);
+        model_->moveRange(model_->rangeStart() + row - model_->rowCount() / 2);
     keepCurrent(model_->viewRow(record), current.column());
     updateIndicator();
 }
 
-void DBGrid::layoutApplied()
+void DBGrid::layoutApplied(bool newResult)
 {
     if (!model_)
         return;
@@ -96,7 +94,7 @@ void DBGrid::layoutApplied()
     for (int c = 0; c < model_->columnCount(); ++c)
         applyColumn(c);
     // An opened result starts on its first record, as a data set does.
-    if (!changingLayout_)
+    if (newResult)
         keepCurrent(0, 0);
     updateIndicator();
 }
@@ -215,9 +213,7 @@ int DBGrid::defaultWidth(int column) const
         if (!cell.data(data::DataSource::IsNullRole).toBool()) {
             width = qMax(width, singleLineWidth(fontMetrics(), shownPart(cell.data().toString(), kMaxDefaultWidth)));
         } else if (nullWidth < 0) {
-            QFont nullFont = font();
-            nullFont.setItalic(true);
-            nullWidth = QFontMetrics(nullFont).horizontalAdvance(QString::fromUtf16(kNullText));
+            nullWidth = QFontMetrics(cellLook::nullFont(font())).horizontalAdvance(QString::fromUtf16(kNullText));
             width = qMax(width, nullWidth);
         }
     }
@@ -226,8 +222,7 @@ int DBGrid::defaultWidth(int column) const
 
 void DBGrid::loadFonts() const
 {
-    QFont nullFont = font();
-    nullFont.setItalic(true);
+    const QFont nullFont = cellLook::nullFont(font());
     // A font is loaded for each script it draws: Latin, digits, Han, and
     // with it the ideographs a cell's width is measured by. The glyphs of
     // numbers and dates are drawn once, into the cache.
@@ -274,10 +269,7 @@ void DBGrid::columnMoved(int, int, int newVisual)
         moved << model_->layout().at(header->logicalIndex(v));
     const QModelIndex current = currentIndex();
     const int currentColumn = current.isValid() ? header->visualIndex(current.column()) : newVisual;
-    {
-        const QScopedValueRollback<bool> changing(changingLayout_, true);
-        model_->setLayout(moved);
-    }
+    model_->setLayout(moved);
     keepCurrent(current.row(), currentColumn);
     updateIndicator();
 }

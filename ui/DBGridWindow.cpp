@@ -43,14 +43,14 @@ bool DBGrid::eventFilter(QObject *watched, QEvent *event)
     return QTableView::eventFilter(watched, event);
 }
 
-bool DBGrid::isLastRow(int row) const { return model_ && model_->windowStart() + row == model_->allRows() - 1; }
+bool DBGrid::isLastRow(int row) const { return model_ && model_->rangeStart() + row == model_->allRows() - 1; }
 
 void DBGrid::placeWholeBar()
 {
     if (!wholeBar_)
         return; // the grid is still being made
     const QScrollBar *inner = verticalScrollBar();
-    const bool shown = model_ && model_->isWindowed() && inner->isVisibleTo(this);
+    const bool shown = model_ && model_->showsPart() && inner->isVisibleTo(this);
     if (shown) {
         wholeBar_->setGeometry(QRect(inner->mapTo(this, QPoint()), inner->size()));
         wholeBar_->raise();
@@ -67,7 +67,7 @@ void DBGrid::syncWholeBar()
     wholeBar_->setRange(0, inner->maximum() + model_->allRows() - model_->rowCount());
     wholeBar_->setPageStep(inner->pageStep());
     wholeBar_->setSingleStep(inner->singleStep());
-    wholeBar_->setValue(model_->windowStart() + inner->value());
+    wholeBar_->setValue(model_->rangeStart() + inner->value());
 }
 
 // The view scrolled, or rows came or went.
@@ -75,8 +75,8 @@ void DBGrid::followWindowScroll()
 {
     syncWholeBar();
     placeWholeBar();
-    if (model_ && model_->isWindowed() && !movingWindow_) {
-        const int top = model_->windowStart() + verticalScrollBar()->value();
+    if (model_ && model_->showsPart() && !movingWindow_) {
+        const int top = model_->rangeStart() + verticalScrollBar()->value();
         if (windowMustMove(top))
             scrollWholeTo(top);
     }
@@ -86,7 +86,7 @@ void DBGrid::followWindowScroll()
 // near its edge, with rows beyond the edge.
 bool DBGrid::windowMustMove(int top) const
 {
-    const int start = model_->windowStart();
+    const int start = model_->rangeStart();
     const int shown = model_->rowCount();
     const int lastTop = start + verticalScrollBar()->maximum();
     if (top < start || top >= start + shown)
@@ -105,7 +105,7 @@ void DBGrid::scrollWholeTo(int top)
         return;
     QScrollBar *inner = verticalScrollBar();
     top = std::clamp(top, 0, std::max(0, model_->allRows() - 1));
-    if (model_->isWindowed() && windowMustMove(top)) {
+    if (model_->showsPart() && windowMustMove(top)) {
         const int shown = model_->rowCount();
         const int all = model_->allRows();
         const int screenEnd = std::min(top + inner->pageStep(), all);
@@ -123,11 +123,11 @@ void DBGrid::scrollWholeTo(int top)
         int takeCurrent = -1;
         const QModelIndex current = currentIndex();
         if (current.isValid()) {
-            const int row = model_->windowStart() + current.row();
+            const int row = model_->rangeStart() + current.row();
             int low = row, high = row;
             for (const QItemSelectionRange &range : selectionModel()->selection()) {
-                low = std::min(low, model_->windowStart() + range.top());
-                high = std::max(high, model_->windowStart() + range.bottom());
+                low = std::min(low, model_->rangeStart() + range.top());
+                high = std::max(high, model_->rangeStart() + range.bottom());
             }
             const bool blockHeld = !wholeSelected_ && holds(low, high);
             if (!blockHeld && !holds(row, row))
@@ -141,7 +141,7 @@ void DBGrid::scrollWholeTo(int top)
     }
     {
         const QScopedValueRollback<bool> moving(movingWindow_, true);
-        inner->setValue(top - model_->windowStart());
+        inner->setValue(top - model_->rangeStart());
     }
     syncWholeBar();
 }
@@ -154,10 +154,10 @@ void DBGrid::moveWindowTo(int start, int takeCurrentTo)
     const QScopedValueRollback<bool> moving(movingWindow_, true);
     commitEditor();
     const int column = currentColumn();
-    model_->moveWindow(start);
+    model_->moveRange(start);
     const int last = model_->rowCount() - 1;
     if (takeCurrentTo >= 0 && column >= 0)
-        selectionModel()->setCurrentIndex(model_->index(takeCurrentTo - model_->windowStart(), column),
+        selectionModel()->setCurrentIndex(model_->index(takeCurrentTo - model_->rangeStart(), column),
                                           QItemSelectionModel::ClearAndSelect);
     if (wholeSelected_ && last >= 0 && model_->columnCount() > 0)
         selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(last, model_->columnCount() - 1)),
@@ -169,7 +169,7 @@ bool DBGrid::goToWholeRow(int row, int column)
 {
     if (!model_ || row < 0 || row >= model_->allRows())
         return false;
-    const int start = model_->windowStart();
+    const int start = model_->rangeStart();
     if (row < start || row >= start + model_->rowCount()) {
         // The row being edited itself may lie beyond: rows read meanwhile
         // came before a row appended to a full window.
@@ -181,7 +181,7 @@ bool DBGrid::goToWholeRow(int row, int column)
         row = std::min(row, model_->allRows() - 1);
         moveWindowTo(row - model_->rowCount() / 2, row);
     }
-    return goTo(row - model_->windowStart(), column);
+    return goTo(row - model_->rangeStart(), column);
 }
 
 // While a row is being edited the selection stays in it, and so Ctrl+A does nothing.
@@ -190,7 +190,7 @@ void DBGrid::selectAll()
     QTableView::selectAll();
     const int last = model_ ? model_->rowCount() - 1 : -1;
     const int right = model_ ? model_->columnCount() - 1 : -1;
-    wholeSelected_ = last >= 0 && right >= 0 && model_->isWindowed() &&
+    wholeSelected_ = last >= 0 && right >= 0 && model_->showsPart() &&
                      selectionModel()->isSelected(model_->index(0, 0)) &&
                      selectionModel()->isSelected(model_->index(last, right));
 }

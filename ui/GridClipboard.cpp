@@ -45,7 +45,7 @@ DBGrid::Block DBGrid::selectedBlock() const
         return block;
     if (wholeSelected_)
         return wholeResult();
-    const int start = model_->windowStart();
+    const int start = model_->rangeStart();
     QList<int> columns;
     const QItemSelection selection = selectionModel()->selection();
     if (selection.isEmpty()) {
@@ -97,7 +97,7 @@ QList<QStringList> DBGrid::textOf(const Block &block, bool withTitles) const
         QStringList cells;
         cells.reserve(block.columns.size());
         for (int c : block.columns)
-            cells << model_->wholeRowData(r, c, Qt::EditRole).toString();
+            cells << model_->anyRowData(r, c, Qt::EditRole).toString();
         rows << cells;
     }
     return rows;

@@ -35,7 +35,7 @@ struct Window : TestWindow {
     explicit Window(const TestDatabase &db)
         : TestWindow(db.name())
     {
-        model()->setWindowRows(kWindow);
+        model()->setRangeRows(kWindow);
         run(kQuery);
         grid()->setFocus();
         // Every move of the window, every row in and out, by Qt's rules.
@@ -59,9 +59,9 @@ struct Window : TestWindow {
         QTest::keyClick(QApplication::focusWidget(), k, modifiers);
     }
     // Rows of the whole result.
-    int current() const { return model()->windowStart() + grid()->currentIndex().row(); }
-    int top() const { return model()->windowStart() + grid()->rowAt(0); }
-    QString valueAt(int row) const { return model()->wholeRowData(row, 1, Qt::DisplayRole).toString(); }
+    int current() const { return model()->rangeStart() + grid()->currentIndex().row(); }
+    int top() const { return model()->rangeStart() + grid()->rowAt(0); }
+    QString valueAt(int row) const { return model()->anyRowData(row, 1, Qt::DisplayRole).toString(); }
     QString currentValue() const { return grid()->currentIndex().data().toString(); }
     bool currentInSight() const
     {
@@ -69,7 +69,7 @@ struct Window : TestWindow {
     }
     bool barFollows() const
     {
-        return wholeBar()->value() == model()->windowStart() + grid()->verticalScrollBar()->value();
+        return wholeBar()->value() == model()->rangeStart() + grid()->verticalScrollBar()->value();
     }
     void readAll()
     {
@@ -217,7 +217,7 @@ void GridWindowTest::farJumpPostsTheEditOrStays()
     w.readAll();
     w.editCurrent(typed);
     QVERIFY(w.source()->editor()->isEditing());
-    const int start = w.model()->windowStart();
+    const int start = w.model()->rangeStart();
 
     w.wholeBar()->setValue(1000);
     QCOMPARE(db.scalar("SELECT 值 FROM 大表 WHERE 編號 = 5000"), posts ? QString("77") : QString("5000"));
@@ -228,7 +228,7 @@ void GridWindowTest::farJumpPostsTheEditOrStays()
         QVERIFY(!w.source()->editor()->isEditing());
         return;
     }
-    QCOMPARE(w.model()->windowStart(), start);
+    QCOMPARE(w.model()->rangeStart(), start);
     QCOMPARE(w.current(), kRows - 1);
     QVERIFY(w.currentInSight());
     QVERIFY(w.barFollows());
@@ -246,11 +246,11 @@ void GridWindowTest::copyAndExportTakeRowsBeyondTheWindow()
     for (int i = 0; i < 200; ++i)
         w.key(Qt::Key_Down);
     // A block grown across the window's edge keeps its first rows.
-    const int start = w.model()->windowStart();
+    const int start = w.model()->rangeStart();
     for (int i = 0; i < 220; ++i)
         w.key(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(w.current(), 420);
-    QVERIFY(w.model()->windowStart() > start);
+    QVERIFY(w.model()->rangeStart() > start);
     w.key(Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 221);
@@ -308,9 +308,9 @@ void GridWindowTest::rowAppendedToAFullWindowAfterRowsReadMeanwhile()
 {
     TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
-    w.model()->setWindowRows(50);
+    w.model()->setRangeRows(50);
     w.runAgain();
-    QVERIFY(w.model()->isWindowed());
+    QVERIFY(w.model()->showsPart());
     // The rows read ahead after the query are shown first.
     int before = -1;
     while (before != w.model()->allRows()) {
