@@ -194,7 +194,7 @@ void WaitBoxTest::cancelledReadToEndKeepsItsRows()
               ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select i From c"
               : "Select generate_series(1, 1000000000) As i");
     QVERIFY(w->ADOQuery1->isOpen());
-    // The rows read, not the grid's window of them: half a second may read millions.
+    // The rows read, not the grid's row range of them: half a second may read millions.
     QAbstractItemModel *rows = w->DataSource1;
     ModalWatcher boxes;
     WhileWaiting seen;
