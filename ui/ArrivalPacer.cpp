@@ -1,5 +1,7 @@
 #include "ui/ArrivalPacer.h"
 
+#include "data/query/HugeResults.h"
+
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTableView>
@@ -7,7 +9,7 @@
 #include <algorithm>
 
 ArrivalPacer::ArrivalPacer(QTableView *view)
-    : QObject(view), view_(view)
+    : QObject(view), view_(view), manyRows_(data::huge::kManyRows)
 {
     // Timers, not queued calls: a turn of the event loop between the steps,
     // in which it looks at its timers and input too.
@@ -49,8 +51,8 @@ void ArrivalPacer::rowsArrive(int first, int last)
     // Rows placed before these arrived must be placed again.
     resume_.stop();
     // Placed when due, or once rows stop arriving: the read is over.
-    const qint64 every = std::max(kPaintEveryMs, rows / kRowsPerMs);
-    place_.start(int(std::clamp<qint64>(every - sincePaint_.elapsed(), 0, kQuietMs)));
+    const qint64 every = std::max(data::huge::kPaintEveryMs, rows / data::huge::kRowsPerMs);
+    place_.start(int(std::clamp<qint64>(every - sincePaint_.elapsed(), 0, data::huge::kQuietMs)));
 }
 
 bool ArrivalPacer::defersLayout()

@@ -15,19 +15,10 @@ class QTableView;
 // painting them. While many rows arrive, the cells and the record indicator
 // hold their paint and the view its layout; the rows are placed in a turn of
 // the event loop of their own, laid out and painted in the next, a few times
-// a second. A single row (the editor's) is shown at once.
+// a second (data/query/HugeResults.h). A single row (the editor's) is shown
+// at once.
 class ArrivalPacer : public QObject {
 public:
-    // Below that many rows, taking and painting them make no long pause.
-    static constexpr int kManyRows = 1 << 18;
-    // Paints at least so far apart, and further the more rows there are to
-    // place (about a nanosecond each): placing keeps to a small share of the
-    // window's time.
-    static constexpr int kPaintEveryMs = 250;
-    static constexpr int kRowsPerMs = 5000;
-    // No rows for so long: they have all arrived.
-    static constexpr int kQuietMs = 300;
-
     explicit ArrivalPacer(QTableView *view);
     // The view's model, after each setModel.
     void follow(QAbstractItemModel *model);
@@ -47,7 +38,7 @@ private:
     void hold(bool held);
 
     QTableView *view_;
-    int manyRows_ = kManyRows;
+    int manyRows_;
     bool holding_ = false;
     bool layoutOwed_ = false;
     QTimer place_;

@@ -2,6 +2,7 @@
 
 #include "data/editing/RowEditor.h"
 #include "data/query/DataSource.h"
+#include "data/query/HugeResults.h"
 #include "ui/ArrivalPacer.h"
 #include "ui/CellLook.h"
 #include "ui/CellPainter.h"
@@ -990,7 +991,7 @@ bool DBGrid::rangeMustMove(int top) const
     // Not laid out yet: the view cannot tell its edge.
     if (verticalScrollBar()->maximum() <= 0)
         return false;
-    const int margin = shown / 4;
+    const int margin = shown / data::huge::kRangeMarginPart;
     return top > lastTop || (top < start + margin && start > 0) ||
            (top > lastTop - margin && start + shown < model_->allRows());
 }

@@ -1,6 +1,7 @@
 #include "ui/GridModel.h"
 
 #include "data/query/DataSource.h"
+#include "data/query/HugeResults.h"
 #include "data/query/Query.h"
 #include "data/query/Result.h"
 #include "ui/CellLook.h"
@@ -14,7 +15,7 @@
 GridModel::GridModel(data::DataSource *source, QObject *parent)
     : QAbstractProxyModel(parent), source_(source)
 {
-    range_.most = kRangeRows;
+    range_.most = data::huge::kRangeRows;
     setSourceModel(source);
     connect(source_, &QAbstractItemModel::modelAboutToBeReset, this, &GridModel::beginResetModel);
     connect(source_, &QAbstractItemModel::modelReset, this, &GridModel::sourceReset);

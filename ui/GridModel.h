@@ -49,7 +49,6 @@ public:
     int sourceRow(int row) const;
     int viewRow(int sourceRow) const;
 
-    static constexpr int kRangeRows = 1 << 21;
     void setRangeRows(int rows) { range_.most = rows; }
     // Every row of the grid, in the range and beyond.
     int allRows() const;

@@ -5,13 +5,11 @@
 #include "data/editing/RowEditor.h"
 #include "data/DatabaseError.h"
 #include "data/export/ValueText.h"
+#include "data/query/HugeResults.h"
 
 namespace data {
 
 namespace {
-constexpr std::size_t kBatchRows = 2048;
-constexpr qint64 kAnnounceMs = 100;
-constexpr int kMostRowsAnnounced = 1 << 16;
 constexpr int kRetryMs = 20;
 
 QVariant valueOf(const CellView &cell)
@@ -147,7 +145,7 @@ bool DataSource::canFetchMore(const QModelIndex &parent) const
 void DataSource::fetchMore(const QModelIndex &parent)
 {
     if (!parent.isValid())
-        readRows(kBatchRows, Announce::Now);
+        readRows(huge::kFetchRows, Announce::Now);
 }
 
 // While other work runs on the connection (a view asking from inside its
@@ -167,7 +165,7 @@ void DataSource::readRows(std::size_t maxRows, Announce when)
             // (catchUp).
             if (when == Announce::Now)
                 announceRows();
-            else if (announced_.hasExpired(kAnnounceMs))
+            else if (announced_.hasExpired(huge::kAnnounceMs))
                 catchUpTimer_.start(0);
         });
     } catch (const CancelledError &) {
@@ -230,7 +228,7 @@ void DataSource::readToEnd()
 void DataSource::catchUp()
 {
     if (behind()) {
-        announceRows(kMostRowsAnnounced);
+        announceRows(huge::kMostRowsAnnounced);
         // Started anew after the piece, not repeating: a repeating timer
         // falls due again before timers waiting meanwhile, which then wait on.
         catchUpTimer_.start(0);
