@@ -3,7 +3,6 @@
 #include "data/editing/RowEditor.h"
 #include "data/query/DataSource.h"
 #include "data/query/HugeResults.h"
-#include "ui/ArrivalPacer.h"
 #include "ui/CellLook.h"
 #include "ui/CellPainter.h"
 #include "ui/CellText.h"
@@ -206,7 +205,7 @@ private:
 };
 
 DBGrid::DBGrid(QWidget *parent)
-    : QTableView(parent), indicator_(new RecordIndicator(this)), pacer_(new ArrivalPacer(this))
+    : QTableView(parent), indicator_(new RecordIndicator(this))
 {
     setHorizontalHeader(new TitleRow(this, [this](int column) { titleClicked(column); }));
     setVerticalHeader(indicator_);
@@ -265,7 +264,6 @@ void DBGrid::setDataSource(data::DataSource *source)
     setSelectionModel(new Selection(model_, this));
     delete plain;
     indicator_->setRows(model_);
-    pacer_->follow(model_);
     connect(model_, &GridModel::layoutApplied, this, &DBGrid::layoutApplied);
     connect(source, &data::DataSource::rowStateChanged, this, &DBGrid::updateIndicator);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::updateIndicator);
@@ -522,15 +520,10 @@ void DBGrid::sourceFullyRead()
 {
     if (!endColumn_)
         return;
-    // Millions of rows have just arrived: placed first, in a pause of its own.
-    pacer_->whenSettled([this] {
-        if (!endColumn_)
-            return;
-        const int column = *endColumn_;
-        endColumn_.reset();
-        if (hasRows())
-            goToGridRow(model_->allRows() - 1, column);
-    });
+    const int column = *endColumn_;
+    endColumn_.reset();
+    if (hasRows())
+        goToGridRow(model_->allRows() - 1, column);
 }
 
 void DBGrid::mousePressEvent(QMouseEvent *event)
@@ -611,12 +604,6 @@ void DBGrid::updateIndicator()
     const QModelIndex current = currentIndex();
     indicator_->setCurrentRow(hasRows() && current.isValid() ? current.row() : -1);
     indicator_->viewport()->update(); // the edit marks come from the row editor
-}
-
-void DBGrid::doItemsLayout()
-{
-    if (!pacer_->defersLayout())
-        QTableView::doItemsLayout();
 }
 
 // The empty row of a result without rows: its cells' lines only.
@@ -788,8 +775,6 @@ void DBGrid::sizeShownColumns()
 
 void DBGrid::updateGeometries()
 {
-    if (pacer_->defersLayout())
-        return;
     QTableView::updateGeometries();
     sizeShownColumns();
     placeWholeBar();

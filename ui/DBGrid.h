@@ -10,7 +10,6 @@
 #include <vector>
 
 namespace data { class DataSource; }
-class ArrivalPacer;
 class GridModel;
 class QMenu;
 class QScrollBar;
@@ -40,8 +39,6 @@ public:
 
     void setDataSource(data::DataSource *source);
     RecordIndicator *recordIndicator() const { return indicator_; }
-    // How the rows' paint keeps pace with rows arriving by the million.
-    ArrivalPacer *arrivalPacer() const { return pacer_; }
     // How the grid asks before deleting a row, and reports a failure.
     void setConfirmDelete(std::function<bool()> confirm) { editing_.setConfirmDelete(std::move(confirm)); }
     void setReportError(std::function<void(const QString &)> report) { reportError_ = std::move(report); }
@@ -71,8 +68,7 @@ public:
     // The grid's context menu, for the cell under the mouse.
     QMenu *makeContextMenu(QWidget *parent);
 
-    void doItemsLayout() override; // held while millions of rows arrive (ArrivalPacer)
-    void selectAll() override;     // in a row range: every row of the result
+    void selectAll() override; // in a row range: every row of the result
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -144,7 +140,6 @@ private:
 
     GridModel *model_ = nullptr;
     RecordIndicator *indicator_;
-    ArrivalPacer *pacer_;
     GridEditing editing_{this};
     GridClipboard clipboard_{this};
     std::function<void(const QString &)> reportError_;

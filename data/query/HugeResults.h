@@ -21,13 +21,4 @@ inline constexpr int kMostRowsAnnounced = 1 << 16;
 inline constexpr int kRangeRows = 1 << 21;
 inline constexpr int kRangeMarginPart = 4;
 
-// Holding the paint (ArrivalPacer): from kManyRows rows on, rows arriving
-// are placed and painted at most every kPaintEveryMs, and further apart the
-// more rows there are to place, kRowsPerMs to the millisecond; after
-// kQuietMs without rows they have all arrived.
-inline constexpr int kManyRows = 1 << 18;
-inline constexpr int kPaintEveryMs = 250;
-inline constexpr int kRowsPerMs = 5000;
-inline constexpr int kQuietMs = 300;
-
 } // namespace data::huge
