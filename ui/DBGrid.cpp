@@ -495,7 +495,7 @@ void DBGrid::titleClicked(int column)
 void DBGrid::readWholeResult()
 {
     if (model_)
-        model_->source()->readAll();
+        model_->source()->readRest();
 }
 
 void DBGrid::showSortMark()
@@ -513,7 +513,7 @@ void DBGrid::goToEnd()
     if (!hasRows() || !editing_.post())
         return;
     endColumn_ = currentColumn();
-    model_->source()->readToEnd();
+    model_->source()->readRestSoon();
 }
 
 void DBGrid::sourceFullyRead()

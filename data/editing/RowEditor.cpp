@@ -209,7 +209,7 @@ void RowEditor::readRest()
 {
     QString failure;
     try {
-        result_.read(Result::readAll);
+        result_.read(Result::kAllRows);
     } catch (const CancelledError &) {
         emit rowsRead();
         throw;

@@ -29,7 +29,7 @@ DataSource::DataSource(Query *query, QObject *parent)
 {
     toEndTimer_.setSingleShot(true);
     announced_.start();
-    connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readToEnd);
+    connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readRestSoon);
     catchUpTimer_.setSingleShot(true);
     connect(&catchUpTimer_, &QTimer::timeout, this, &DataSource::catchUp);
     connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
@@ -37,7 +37,7 @@ DataSource::DataSource(Query *query, QObject *parent)
     // What waited for the connection to be free goes on.
     connect(query_->connection(), &Connection::idle, this, [this] {
         if (endPending_)
-            readToEnd();
+            readRestSoon();
     });
 }
 
@@ -207,7 +207,7 @@ void DataSource::announceRows(int most)
 
 // Waits for work in progress (the connection's idle), then reads the rest
 // as work of its own.
-void DataSource::readToEnd()
+void DataSource::readRestSoon()
 {
     if (isFullyRead() && !behind()) {
         emit fullyRead();
@@ -221,7 +221,7 @@ void DataSource::readToEnd()
     if (query_->connection()->busy())
         return; // idle brings it back
     toEndTimer_.stop();
-    readRows(Result::readAll, Announce::Periodically);
+    readRows(Result::kAllRows, Announce::Periodically);
     catchUpTimer_.start(0);
 }
 
@@ -244,9 +244,9 @@ void DataSource::catchUp()
         emit fullyRead();
 }
 
-bool DataSource::readAll()
+bool DataSource::readRest()
 {
-    readRows(Result::readAll, Announce::Periodically);
+    readRows(Result::kAllRows, Announce::Periodically);
     announceRows(); // every row, now: the caller goes on with them
     return isFullyRead();
 }

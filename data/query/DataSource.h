@@ -53,11 +53,11 @@ public:
 
     // Reads the rest as work on the connection (after any work in progress);
     // fullyRead() when done. A cancelled read keeps the rows read so far.
-    void readToEnd();
+    void readRestSoon();
     bool isFullyRead() const;
     // Reads the rest now, as one piece of work; false when it stopped before
     // the end (cancelled, failed, or other work in progress).
-    bool readAll();
+    bool readRest();
 
 signals:
     void fullyRead();
@@ -81,7 +81,7 @@ private:
     QTimer toEndTimer_; // reads to the end in a turn of its own after opening
     QTimer catchUpTimer_; // then shows the rows left over, piece by piece
     QElapsedTimer announced_; // since views last learnt of new rows
-    bool endPending_ = false; // readToEnd tells fullyRead once the views have every row
+    bool endPending_ = false; // readRestSoon tells fullyRead once the views have every row
 };
 
 } // namespace data

@@ -585,7 +585,7 @@ void DataTest::readToEndShowsRowsInPieces()
     });
     int rowsWhenDone = -1;
     connect(&s.source, &DataSource::fullyRead, this, [&] { rowsWhenDone = s.source.rowCount(); });
-    s.source.readToEnd();
+    s.source.readRestSoon();
     QTRY_COMPARE(rowsWhenDone, 400000);
     QVERIFY(inOrder);
     QCOMPARE(shown, 400000);

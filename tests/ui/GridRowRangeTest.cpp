@@ -319,7 +319,7 @@ void GridRowRangeTest::rowAppendedToAFullRangeAfterRowsReadMeanwhile()
     }
     QVERIFY(w.source()->canFetchMore());
     // Read to the end, not yet shown: the range goes to the last row shown.
-    w.source()->readToEnd();
+    w.source()->readRestSoon();
     w.wholeBar()->setValue(w.wholeBar()->maximum());
     w.grid()->setCurrentIndex(w.model()->index(w.model()->rowCount() - 1, 1));
     w.key(Qt::Key_Down);
