@@ -41,6 +41,11 @@ StatementUndoneError::StatementUndoneError()
 {
 }
 
+ReadOnlyError::ReadOnlyError(const std::string &engineMessage)
+    : DatabaseError(messages::kReadOnlyRefused + std::string(" (") + trimmed(engineMessage) + ")")
+{
+}
+
 BusyError::BusyError()
     : DatabaseError(messages::kBusy)
 {

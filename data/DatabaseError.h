@@ -66,6 +66,13 @@ public:
     StatementUndoneError();
 };
 
+// A statement that would change data, refused in read-only mode; the
+// engine's own words follow ours.
+class ReadOnlyError : public DatabaseError {
+public:
+    explicit ReadOnlyError(const std::string &engineMessage);
+};
+
 // Other work is in progress on the connection; this one did not start.
 class BusyError : public DatabaseError {
 public:

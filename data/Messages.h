@@ -81,6 +81,8 @@ inline constexpr char kConnectCancelled[] = "已取消連線﹐資料庫尚未�
 inline constexpr char kCancelledNothingChanged[] = "已取消﹐資料庫沒有任何變更";
 inline constexpr char kUserTransactionEnded[] = "您以 BEGIN 開始的交易已被資料庫復原﹐其中的變更都沒有保存";
 inline constexpr char kStatementUndone[] = "SQL指令已復原﹐資料庫沒有任何變更";
+inline constexpr char kReadOnlyRefused[] = "程式以唯讀模式開啟﹐不能執行會變更資料的指令﹐所以沒有任何變更";
+inline constexpr char kReadOnlyMode[] = "程式以唯讀模式開啟﹐表格中的資料不能修改";
 inline constexpr char kBusy[] = "資料庫正在處理另一項工作﹐請稍候";
 
 // Anything else that escapes a handler without a message of its own.

@@ -118,6 +118,12 @@ public:
     // Runs one statement of ours with the values bound in order.
     virtual WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters);
 
+    // Every statement runs read-only: one that would change data is refused
+    // by the engine (ReadOnlyError), and no result takes changes. Set
+    // before the connection opens.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool readOnly() const { return readOnly_; }
+
     // The work in progress, set by the connection on the window's thread
     // before the job starts and cleared after it ended: the engine notes its
     // rows, lock waits and statement there, and stops once it is cancelled.
@@ -133,6 +139,7 @@ public:
 
 private:
     DatabaseWork *work_ = nullptr;
+    bool readOnly_ = false;
 };
 
 // The backend for a database name: a PostgreSQL connection URI or keyword

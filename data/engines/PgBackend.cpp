@@ -354,6 +354,17 @@ const char *const kTablesNow =
 // Floats as text must read back exactly, whatever extra_float_digits the
 // server, the role or a pooler gives: set for this transaction alone.
 constexpr char kExactFloats[] = "SELECT set_config('extra_float_digits', '3', true)";
+// Read-only mode, for the statement's transaction alone: a pooler may hand
+// the next transaction to another server connection.
+constexpr char kReadOnlyTransaction[] = "SELECT set_config('transaction_read_only', 'on', true)";
+// read_only_sql_transaction
+constexpr char kReadOnlyState[] = "25006";
+
+bool refusedAsReadOnly(const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::string(state) == kReadOnlyState;
+}
 
 } // namespace
 
@@ -587,7 +598,10 @@ private:
             return;
         }
         const std::string failure = status == PGRES_TUPLES_OK ? std::string() : messageOf(wire_.get(), row_.get());
+        const bool refused = backend_.readOnly() && refusedAsReadOnly(row_.get());
         finish(status);
+        if (refused)
+            throw ReadOnlyError(failure);
         if (!failure.empty())
             throw DatabaseError(failure);
     }
@@ -987,6 +1001,8 @@ Execution PgBackend::execute(const std::string &commandText)
     const std::string explainText = "EXPLAIN (VERBOSE, FORMAT JSON) " + commandText;
     const char *tableValues[] = {tables.c_str()};
     bool sent = true;
+    if (readOnly())
+        sent = sent && PQsendQueryParams(conn, kReadOnlyTransaction, 0, nullptr, nullptr, nullptr, nullptr, 0);
     if (!tables.empty())
         sent = sent && PQsendQueryParams(conn, kTableColumns, 1, nullptr, tableValues, nullptr, nullptr, 0);
     if (explain)
@@ -995,7 +1011,7 @@ Execution PgBackend::execute(const std::string &commandText)
         sent = sent && PQsendQueryParams(conn, kExactFloats, 0, nullptr, nullptr, nullptr, nullptr, 0);
     // Each of those took the unnamed statement's place: the user's is parsed again after them.
     const int format = binaryTypes.empty() ? 0 : 1;
-    if (!tables.empty() || floatsAsText)
+    if (!tables.empty() || floatsAsText || readOnly())
         sent = sent && PQsendQueryParams(conn, commandText.c_str(), 0, nullptr, nullptr, nullptr, nullptr, format);
     else
         sent = sent && PQsendQueryPrepared(conn, "", 0, nullptr, nullptr, nullptr, format);
@@ -1018,6 +1034,8 @@ Execution PgBackend::execute(const std::string &commandText)
         }
         return r;
     };
+    if (readOnly())
+        answer();
     TableKeys keys;
     if (!tables.empty()) {
         const PgResult catalog = answer();
@@ -1074,12 +1092,14 @@ Execution PgBackend::runWithoutRows(const std::string &commandText)
         w->noteNoRowSet();
     PGconn *conn = wire_.get();
     const bool ownTransaction = !transactionOpen_;
-    const bool guard = (ownTransaction || guarded_) && !sql::isTransactionControl(commandText);
+    const bool guard = (ownTransaction || guarded_) && !sql::isTransactionControl(commandText) && !readOnly();
     const auto send = [&](const char *sqlText) {
         if (!PQsendQueryParams(conn, sqlText, 0, nullptr, nullptr, nullptr, nullptr, 0))
             throw DatabaseError(messageOf(conn));
     };
     int commands = 0;
+    if (readOnly())
+        send(kReadOnlyTransaction), ++commands;
     if (guard) {
         if (ownTransaction)
             send("BEGIN"), ++commands;
@@ -1121,6 +1141,8 @@ Execution PgBackend::runWithoutRows(const std::string &commandText)
         }
         if (!guard)
             endStatementGuard("");
+        if (readOnly() && refusedAsReadOnly(ran.get()))
+            throw ReadOnlyError(failure);
         throw DatabaseError(failure);
     }
     execution.rowsAffected = std::atoll(PQcmdTuples(ran.get()));

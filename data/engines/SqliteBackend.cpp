@@ -653,6 +653,9 @@ sqlite3 *SqliteBackend::openFile(bool &wal)
     }
     stmt.reset();
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    // Read-only mode: the engine itself refuses every change of the file.
+    if (readOnly())
+        sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
     wal = upper(mode) == "WAL";
     return db;
 }
@@ -765,7 +768,7 @@ Execution SqliteBackend::execute(const std::string &commandText)
         if (DatabaseWork *w = work())
             w->noteNoRowSet();
         std::unique_ptr<Guard> guard;
-        if (!sqlite3_stmt_readonly(raw) && !runsOutsideTransactions(commandText))
+        if (!readOnly() && !sqlite3_stmt_readonly(raw) && !runsOutsideTransactions(commandText))
             guard = std::make_unique<Guard>(db_, touched);
         const auto before = sqlite3_total_changes64(db_);
         int rc;
@@ -773,9 +776,12 @@ Execution SqliteBackend::execute(const std::string &commandText)
         }
         if (rc != SQLITE_DONE) {
             const std::string failure = errorOf(db_);
+            const bool refused = (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_READONLY && readOnly();
             stmt.reset();
             if (guard)
                 guard->end(false);
+            if (refused)
+                throw ReadOnlyError(failure);
             throw DatabaseError(failure);
         }
         result.rowsAffected = sqlite3_total_changes64(db_) - before;
@@ -789,7 +795,13 @@ Execution SqliteBackend::execute(const std::string &commandText)
         }
         return result;
     }
-    result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, touched.views, *unfinished_);
+    try {
+        result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, touched.views, *unfinished_);
+    } catch (const DatabaseError &e) {
+        if (readOnly() && (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_READONLY)
+            throw ReadOnlyError(e.what());
+        throw;
+    }
     return result;
 }
 
