@@ -27,6 +27,8 @@ std::string fieldCannotBeChanged(const std::string &field);
 std::string fieldCannotBeGiven(const std::string &field);
 std::string keyMatchesRows(const std::string &table, std::int64_t rows);
 inline constexpr char kRowGone[] = "這筆資料已被其他使用者刪除";
+inline constexpr char kUndoOvertaken[] =
+    "無法復原上次的變更﹕這筆資料在那次寫入之後已被其他使用者修改或刪除﹐所以沒有寫入任何資料";
 
 // Values typed into the grid.
 std::string notANumber(const std::string &typed, const std::string &field);

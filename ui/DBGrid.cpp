@@ -327,6 +327,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         {QKeySequence(Qt::CTRL | Qt::Key_Insert), KeyAction::Copy},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), KeyAction::CopyWithTitles},
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete), KeyAction::SetNull},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), KeyAction::Undo},
     };
     const int key = event->key();
     if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
@@ -371,6 +372,7 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
     case KeyAction::LastRow: goToEnd(); return Handled::Yes;
     case KeyAction::Copy: clipboard_.copySelection(false); return Handled::Yes;
     case KeyAction::CopyWithTitles: clipboard_.copySelection(true); return Handled::Yes;
+    case KeyAction::Undo: editing_.undo(); return Handled::Yes;
     case KeyAction::SetNull:
         if (!editing_.setCurrentNull() && currentIndex().isValid())
             editing_.explainReadOnly(currentIndex(), true);
@@ -1092,6 +1094,9 @@ QMenu *DBGrid::makeContextMenu(QWidget *parent)
     QAction *setNull = menu->addAction(QStringLiteral("設為 NULL"), this, [this] { editing_.setCurrentNull(); });
     setNull->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     setNull->setEnabled(editing_.currentCellTakesNull());
+    QAction *undo = menu->addAction(QStringLiteral("復原上次的變更"), this, [this] { editing_.undo(); });
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setEnabled(editing_.editor() && editing_.editor()->canUndo());
     return menu;
 }
 

@@ -94,7 +94,7 @@ private:
 
     // What a key does in the grid, from the table in keyPressEvent.
     enum class KeyAction { OpenEditor, CancelRow, InsertRow, DeleteRow, DownOrAppend, TabForward, TabBackward,
-                           FirstRow, LastRow, Copy, CopyWithTitles, SetNull };
+                           FirstRow, LastRow, Copy, CopyWithTitles, SetNull, Undo };
     enum class Handled { Yes, No, PassOn }; // PassOn: to the parent, so that Tab leaves the grid
     Handled perform(KeyAction action);
     Handled openEditor();

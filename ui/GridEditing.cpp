@@ -162,6 +162,25 @@ void GridEditing::deleteRow()
     grid_->updateIndicator();
 }
 
+void GridEditing::undo()
+{
+    data::RowEditor *e = editor();
+    if (!e)
+        return;
+    const QModelIndex current = grid_->currentIndex();
+    const int gridRow = current.isValid() ? model()->rangeStart() + current.row() : 0;
+    const int column = current.isValid() ? current.column() : 0;
+    try {
+        e->undo();
+    } catch (const std::exception &failure) {
+        grid_->report(QString::fromUtf8(failure.what()));
+        return;
+    }
+    if (grid_->hasRows())
+        grid_->goToGridRow(qMin(gridRow, model()->allRows() - 1), column);
+    grid_->updateIndicator();
+}
+
 void GridEditing::dropUntouchedNewRow()
 {
     data::RowEditor *e = editor();

@@ -42,6 +42,8 @@ public:
     void insertRow();
     void appendRow(int column);
     void deleteRow();
+    // The result's last write undone (RowEditor::undo); a failure is reported.
+    void undo();
     // A new row left untouched goes, as when the focus leaves the grid.
     void dropUntouchedNewRow();
 

@@ -17,6 +17,7 @@
 #include "data/editing/RowEditor.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -131,6 +132,8 @@ struct Window : TestWindow {
 class GridEditTest : public QObject {
     Q_OBJECT
 private slots:
+    void ctrlZUndoesTheLastWrite_data() { addEngineRows(); }
+    void ctrlZUndoesTheLastWrite();
     void editedCellIsWrittenWhenTheRowIsLeft_data();
     void editedCellIsWrittenWhenTheRowIsLeft();
     void longValueIsWrittenWhole_data();
@@ -935,6 +938,39 @@ void GridEditTest::cellOfAnUnfinishedResultOpensAsAnother()
         QTRY_COMPARE(QToolTip::text(), QString::fromUtf8(data::messages::kColumnAutoIncrement));
         QVERIFY(!w.source()->editor()->isEditing());
     }
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+// Ctrl+Z in the grid undoes the last write; in the cell editor it is the
+// editor's own undo of typing. The menu offers it only when there is one.
+void GridEditTest::ctrlZUndoesTheLastWrite()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Window w(db);
+    ModalWatcher boxes;
+    w.run(kOrders);
+    const auto undoAction = [&] {
+        std::unique_ptr<QMenu> menu(w.grid()->makeContextMenu(w.grid()));
+        for (QAction *action : menu->actions())
+            if (action->text() == QStringLiteral("復原上次的變更"))
+                return action->isEnabled();
+        return false;
+    };
+    QVERIFY(!undoAction());
+    w.click(0, 3);
+    w.open("f2");
+    w.type("42");
+    w.key(Qt::Key_Z, Qt::ControlModifier); // the editor's own: the typing goes
+    w.type("7");
+    w.key(Qt::Key_Return);
+    w.move("down");
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("7"));
+    QVERIFY(undoAction());
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("5"));
+    QCOMPARE(w.cell(0, 3), QString("5"));
+    QVERIFY(!undoAction());
     QVERIFY(boxes.seen.isEmpty());
 }
 
