@@ -1,4 +1,4 @@
-# make run   - set up, build and start the program on the sample database
+# make run   - set up, build the program alone and start it on the sample database
 # make test  - set up, build and run every test, then again under the sanitizers
 # make bench - build and run the benchmarks (not part of make test; BENCH_PG=no without PostgreSQL)
 # make tsan  - build under ThreadSanitizer and run every test there
@@ -6,13 +6,14 @@
 # make install [PREFIX=/usr/local] [DESTDIR=…] - install what the package installs, stripped as there
 # make uninstall [PREFIX=/usr/local] [DESTDIR=…] - remove what make install put there
 # make package - the Debian package build/orderquery_<version>_amd64.deb
+# make fuzz  - the text rules under libFuzzer, three minutes (FUZZ_SECONDS=…)
 BUILD ?= build
 TSAN_BUILD ?= build-tsan
 JOBS  ?= $(shell nproc)
 # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 
-.PHONY: all deps configure build run test bench bench-sort tsan screenshot clean fuzz pg-sample install package build-sanitize
+.PHONY: all deps configure build program run test bench bench-sort tsan screenshot clean fuzz pg-sample install package build-sanitize
 
 all: build
 
@@ -25,7 +26,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program and its sample database alone: the tests and the package files wait for make test.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orderquery sample_database
+
+run: program
 	$(BUILD)/orderquery
 
 build-sanitize: deps
@@ -65,10 +70,11 @@ pg-sample: build
 
 # Every goal in one run: the shapes of result, PostgreSQL's among them on a
 # throwaway server (tools/bench.sh starts and stops it), then the wait box's
-# figures. BENCH_ARGS="--rows 100000 --rounds 3" for a quicker run (--shape
-# NAME for one shape); WAIT_BENCH_ARGS likewise for the wait box's figures
-# (10,000,000 rows by default). BENCH_PG=no runs without PostgreSQL: no
-# server is installed or started, and its rows are left out.
+# figures; what they print is left in bench/RESULTS.md. BENCH_ARGS="--rows
+# 100000 --rounds 3" for a quicker run (--shape NAME for one shape);
+# WAIT_BENCH_ARGS likewise for the wait box's figures (10,000,000 rows by
+# default). BENCH_PG=no runs without PostgreSQL: no server is installed or
+# started, and its rows are left out.
 BENCH_PG ?= yes
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_bench
@@ -80,19 +86,20 @@ bench-sort: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orderquery_sortbench
 	$(BUILD)/bench/orderquery_sortbench $(BENCH_ARGS)
 
-screenshot: build
+screenshot: program
 	tools/screenshot.sh $(BUILD) docs/window.png
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
 
-# The tokenizer's libFuzzer target (clang); FUZZ_SECONDS to run longer.
+# The text rules' libFuzzer target (sql/FUZZING.md), in a build folder of its
+# own configured with clang; FUZZ_SECONDS to run longer.
+FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 fuzz:
-	@mkdir -p build-fuzz/corpus build-fuzz/seeds
-	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
-	  sql/fuzz/TableNameFuzz.cpp sql/TableName.cpp sql/ColonParameters.cpp -o build-fuzz/tablename_fuzz
-	@printf 'Select * From 訂單\r\n' > build-fuzz/seeds/1
-	@printf 'Select * /* c */From "訂單" Where t = :t\r\n' > build-fuzz/seeds/2
-	@printf "Select x Is Not From [dbo].[客戶] Group By x Where s = '1:2'\r\n" > build-fuzz/seeds/3
-	build-fuzz/tablename_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 build-fuzz/corpus build-fuzz/seeds
+	@tools/install-deps.sh --with-fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDERQUERY_FUZZ=ON > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tablename_fuzz
+	@mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/sql/tablename_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus sql/fuzz/seeds

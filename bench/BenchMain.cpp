@@ -7,22 +7,22 @@
 // Then a large SQL text of several shapes (--sql-mb, 0 for none) through the
 // editor, the text rules and the Query button; --sql-only skips the rows.
 //
-//   orderquery_bench [--rows N] [--rounds R] [--shape NAME] [--pg CONNINFO] [--dir DIR]
-//                    [--sql-mb MB] [--sql-only 1]
-//
-// --rows is the number of orders; the wide shape has a tenth of them, the
-// long-text shape a twentieth. --dir keeps the generated files there and
-// uses them again on the next run with the same --rows (for profiling a
-// child: orderquery_bench --child ours DIR/orders-1000000.db "Select …").
-//   orderquery_bench --wait …: the wait box's figures (WaitPaths.cpp)
+// The options are in Options.h. --rows is the number of orders (1,000,000);
+// the wide shape has a tenth of them, the long-text shape a twentieth. --dir
+// keeps the generated files there and uses them again on the next run with
+// the same --rows (for profiling a child: orderquery_bench --child ours
+// DIR/orders-1000000.db "Select …"). --wait: the wait box's figures instead
+// (WaitPaths.cpp).
 #include "bench/Generator.h"
+#include "bench/GuardPaths.h"
 #include "bench/Measure.h"
+#include "bench/Options.h"
 #include "bench/SqlText.h"
+#include "bench/WaitPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -63,35 +63,6 @@ const Path kFilePaths[] = {
     {"engine", "engine (sqlite3 C API)"}, {"qtmodel", "Qt's SQL model + QTableView"}, {"ours", "ours (TForm1)"}};
 const Path kPgPaths[] = {{"pg-engine", "libpq single-row loop"}, {"ours", "ours (TForm1)"}};
 
-Measurement runChild(const char *self, const char *path, const QString &file, const char *sql)
-{
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.start(QString::fromLocal8Bit(self),
-                {QStringLiteral("--child"), QString::fromLatin1(path), file, QString::fromUtf8(sql)});
-    child.waitForFinished(-1);
-    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith("measurement"))
-            return parse(line.toStdString());
-    std::fprintf(stderr, "%s failed: %s\n", path, child.readAllStandardError().constData());
-    return {};
-}
-
-struct Stat {
-    double median = 0, min = 0, max = 0;
-};
-
-Stat stat(std::vector<double> v)
-{
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
 template <typename F> Stat series(const std::vector<Measurement> &ms, F field)
 {
     std::vector<double> v;
@@ -116,32 +87,24 @@ struct Goal {
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-const char *verdict(bool ok) { return ok ? "met" : "NOT MET"; }
-
 constexpr int kSqlTextPatienceMs = 120000;
 
 SqlTextTimes runSqlTextChild(const char *self, const std::string &shape, const QString &database, std::size_t bytes)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--child-sqltext"), QString::fromStdString(shape),
-                                               database, QString::number(bytes)});
     // A text that freezes the window is reported, not waited out.
-    if (!child.waitForFinished(kSqlTextPatienceMs)) {
-        child.kill();
-        child.waitForFinished(-1);
+    const ChildRun run = runSelf(self, {QStringLiteral("--child-sqltext"), QString::fromStdString(shape), database,
+                                        QString::number(bytes)},
+                                 kSqlTextPatienceMs);
+    if (!run.finished) {
         SqlTextTimes frozen;
         frozen.setMs = kSqlTextPatienceMs;
         frozen.box = "no answer within " + std::to_string(kSqlTextPatienceMs / 1000) + " s";
         return frozen;
     }
-    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith("sqltext"))
-            return parseSqlText(line.toStdString());
-    std::fprintf(stderr, "%s failed: %s\n", shape.c_str(), child.readAllStandardError().constData());
+    const std::string line = lineStartingWith(run.out, "sqltext");
+    if (!line.empty())
+        return parseSqlText(line);
+    std::fprintf(stderr, "%s failed: %s\n", shape.c_str(), run.err.constData());
     return {};
 }
 
@@ -169,12 +132,11 @@ void benchSqlText(const char *self, const std::vector<std::pair<std::string, QSt
 
 } // namespace
 
-int runWaitBench(int argc, char **argv); // WaitPaths.cpp
-
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && std::strncmp(argv[1], "--wait", 6) == 0)
-        return runWaitBench(argc, argv);
+    if (argc >= 5 && std::strcmp(argv[1], "--wait-child") == 0)
+        return waitChild(argv, QString::fromLocal8Bit(argv[3]), QString::fromUtf8(argv[4]),
+                         std::strcmp(argv[2], "end") == 0);
     if (argc >= 5 && std::strcmp(argv[1], "--child") == 0) {
         const std::string path = argv[2], file = argv[3], sql = argv[4];
         int qtArgc = 1;
@@ -192,27 +154,18 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    long rows = 1000000;
-    int rounds = 5;
-    std::string pg, only, keep;
-    double sqlMegabytes = 5;
-    bool sqlOnly = false;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--rows") == 0)
-            rows = std::atol(argv[++i]);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--pg") == 0)
-            pg = argv[++i];
-        else if (std::strcmp(argv[i], "--shape") == 0)
-            only = argv[++i];
-        else if (std::strcmp(argv[i], "--dir") == 0)
-            keep = argv[++i];
-        else if (std::strcmp(argv[i], "--sql-mb") == 0)
-            sqlMegabytes = std::atof(argv[++i]);
-        else if (std::strcmp(argv[i], "--sql-only") == 0)
-            sqlOnly = std::atoi(argv[++i]) != 0;
-    }
+    Options options;
+    if (!parseOptions(argc, argv, options))
+        return 2;
+    if (options.wait)
+        return runWaitBench(argc, argv, options);
+    if (options.guard)
+        return runGuardBench(argc, argv, options);
+    const long rows = options.rows ? options.rows : 1000000;
+    const int rounds = options.rounds ? options.rounds : 5;
+    const std::string &pg = options.pg, &only = options.shape, &keep = options.dir;
+    const double sqlMegabytes = options.sqlMegabytes;
+    const bool sqlOnly = options.sqlOnly;
     std::vector<const Shape *> shapes;
     for (const Shape &s : kShapes)
         if ((only.empty() || only == s.id) && (s.file != File::Pg || !pg.empty()))
@@ -278,13 +231,14 @@ int main(int argc, char **argv)
         for (const Shape *s : shapes) {
             if (s->file == File::Pg) {
                 for (const Path &path : kPgPaths)
-                    results[s->id][path.id].push_back(runChild(argv[0], path.id, files[File::Pg], s->sql));
+                    results[s->id][path.id].push_back(measureChild(argv[0], path.id, files[File::Pg], QString::fromUtf8(s->sql)));
                 continue;
             }
             for (const Path &path : kFilePaths) {
-                results[s->id][path.id].push_back(runChild(argv[0], path.id, files[s->file], s->sql));
+                const QString sql = QString::fromUtf8(s->sql);
+                results[s->id][path.id].push_back(measureChild(argv[0], path.id, files[s->file], sql));
                 if (std::strcmp(s->id, "plain") == 0 && files.count(File::SmallOrders))
-                    small[path.id].push_back(runChild(argv[0], path.id, files[File::SmallOrders], s->sql));
+                    small[path.id].push_back(measureChild(argv[0], path.id, files[File::SmallOrders], sql));
             }
         }
         std::printf("round %d of %d done\n", round, rounds);

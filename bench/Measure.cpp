@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QProcess>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -40,6 +42,54 @@ long rssKb(const char *field)
         std::getline(status, key);
     }
     return 0;
+}
+
+Stat stat(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+const char *verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+ChildRun runSelf(const char *self, const QStringList &args, int patienceMs)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QString::fromLocal8Bit(self), args);
+    ChildRun run;
+    run.finished = child.waitForFinished(patienceMs);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished(-1);
+        return run;
+    }
+    run.exitCode = child.exitCode();
+    run.out = child.readAllStandardOutput();
+    run.err = child.readAllStandardError();
+    return run;
+}
+
+std::string lineStartingWith(const QByteArray &out, const char *tag)
+{
+    for (const QByteArray &line : out.split('\n'))
+        if (line.startsWith(tag))
+            return line.toStdString();
+    return {};
+}
+
+Measurement measureChild(const char *self, const char *path, const QString &file, const QString &sql)
+{
+    const ChildRun run = runSelf(self, {QStringLiteral("--child"), QString::fromLatin1(path), file, sql});
+    const std::string line = lineStartingWith(run.out, "measurement");
+    if (!line.empty())
+        return parse(line);
+    std::fprintf(stderr, "%s failed: %s\n", path, run.err.constData());
+    return {};
 }
 
 PaintWatcher::PaintWatcher(QWidget *target, std::function<void()> painted)

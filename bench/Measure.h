@@ -1,9 +1,12 @@
 #pragma once
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // What one run of one path measured; a child process prints it on one line.
 struct Measurement {
@@ -20,6 +23,26 @@ std::string format(const Measurement &m);
 Measurement parse(const std::string &line);
 
 long rssKb(const char *field); // "VmRSS" or "VmHWM" of this process
+
+// Figures over the rounds.
+struct Stat {
+    double median = 0, min = 0, max = 0;
+};
+Stat stat(std::vector<double> v);
+const char *verdict(bool met);
+
+// This program again as a child, on Qt's offscreen platform. A child that
+// has not ended within patienceMs is killed, and finished is false.
+struct ChildRun {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out, err;
+};
+ChildRun runSelf(const char *self, const QStringList &args, int patienceMs = -1);
+// The first line of out that starts with tag; empty when none does.
+std::string lineStartingWith(const QByteArray &out, const char *tag);
+// One path (--child) in a child: its measurement, an empty one when it gave none.
+Measurement measureChild(const char *self, const char *path, const QString &file, const QString &sql);
 
 class QWidget;
 

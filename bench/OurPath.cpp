@@ -70,7 +70,7 @@ Measurement runOurs(const std::string &path, const std::string &sql, int argc, c
     QApplication::sendEvent(form.DBGrid1, &release);
     while (stage != Done)
         app.processEvents(QEventLoop::WaitForMoreEvents);
-    m.rows = form.DataSource1->rowCount(); // the grid holds a window of them
+    m.rows = form.DataSource1->rowCount(); // the grid holds a range of them
     m.peakRssKb = rssKb("VmHWM");
     return m;
 }

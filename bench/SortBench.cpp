@@ -3,9 +3,10 @@
 // window has the whole of "Select * From 訂單" read and sorts it by a click on
 // the title of 單價. Medians over rounds, and the goal.
 //
-//   orderquery_sortbench [--rows N] [--rounds R]
+//   orderquery_sortbench [--rows N] [--rounds R]   (Options.h; 1,000,000 rows, 3 rounds)
 #include "bench/Generator.h"
 #include "bench/Measure.h"
+#include "bench/Options.h"
 
 #include "app/Application.h"
 #include "ui/DBGrid.h"
@@ -19,9 +20,7 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -68,24 +67,15 @@ double gridSortMs(TForm1 &form, Application &app)
     return ms;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    long rows = 1000000;
-    int rounds = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--rows"))
-            rows = std::atol(argv[++i]);
-        else if (!std::strcmp(argv[i], "--rounds"))
-            rounds = std::atoi(argv[++i]);
-    }
+    Options options;
+    if (!parseOptions(argc, argv, options))
+        return 2;
+    const long rows = options.rows ? options.rows : 1000000;
+    const int rounds = options.rounds ? options.rounds : 3;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     Application app(qtArgc, argv);
@@ -103,7 +93,7 @@ int main(int argc, char **argv)
         ours.push_back(gridSortMs(form, app));
         std::printf("round %d: engine %.0f ms, grid %.0f ms\n", r + 1, engine.back(), ours.back());
     }
-    const double e = median(engine), o = median(ours);
+    const double e = stat(engine).median, o = stat(ours).median;
     std::printf("sort by 單價, %ld rows: engine Order By %.0f ms, grid %.0f ms, ratio %.2f (goal <= 0.50) %s\n", rows, e,
                 o, o / e, o / e <= 0.5 ? "met" : "NOT met");
     return 0;

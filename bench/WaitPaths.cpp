@@ -3,6 +3,9 @@
 // longest pause of its event loop while Ctrl+End reads a large result.
 //
 //   orderquery_bench --wait [--rows N] [--rounds R] [--pg CONNINFO]
+// --rows: the large result's rows, 10,000,000.
+#include "bench/WaitPaths.h"
+
 #include "bench/Generator.h"
 #include "bench/Measure.h"
 
@@ -15,14 +18,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,14 +33,23 @@ const char *const kSlowSqlite =
     "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select count(*) From c";
 const char *const kSlowPg = "Select pg_sleep(30)";
 
-// In a child: the window runs the statement (or Ctrl+End after it), 取消 is
-// pressed once the box shows; prints the ms from the press until the window's
-// event loop runs again.
-int cancelChild(int argc, char **argv, const QString &database, const QString &sql, bool toEnd)
+double cancelMs(const char *self, const QString &database, const char *sql, bool toEnd)
+{
+    const ChildRun run = runSelf(self, {QStringLiteral("--wait-child"), toEnd ? QStringLiteral("end") : QStringLiteral("statement"),
+                                        database, QString::fromUtf8(sql)});
+    if (run.exitCode != 0)
+        std::fprintf(stderr, "%s\n", run.err.constData());
+    const std::string line = lineStartingWith(run.out, "cancel ");
+    return line.empty() ? -1 : QByteArray::fromStdString(line).mid(7).toDouble();
+}
+
+} // namespace
+
+// Prints the ms from the press until the window's event loop runs again.
+int waitChild(char **argv, const QString &database, const QString &sql, bool toEnd)
 {
     int qtArgc = 1;
     Application app(qtArgc, argv);
-    (void)argc;
     TForm1 form(database);
     form.show();
     app.processEvents();
@@ -78,61 +87,11 @@ int cancelChild(int argc, char **argv, const QString &database, const QString &s
     return 0;
 }
 
-QByteArray child(const char *self, const QStringList &args)
+int runWaitBench(int argc, char **argv, const Options &options)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(QString::fromLocal8Bit(self), args);
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "%s\n", p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
-
-double cancelMs(const char *self, const QString &database, const char *sql, bool toEnd)
-{
-    const QByteArray out = child(self, {QStringLiteral("--wait-child"), toEnd ? QStringLiteral("end") : QStringLiteral("statement"),
-                                        database, QString::fromUtf8(sql)});
-    for (const QByteArray &line : out.split('\n'))
-        if (line.startsWith("cancel "))
-            return line.mid(7).toDouble();
-    return -1;
-}
-
-struct Stat {
-    double median = 0, max = 0;
-};
-
-Stat stat(std::vector<double> v)
-{
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.back()};
-}
-
-const char *verdict(bool ok) { return ok ? "met" : "NOT MET"; }
-
-} // namespace
-
-int runWaitBench(int argc, char **argv)
-{
-    if (argc >= 5 && std::strcmp(argv[1], "--wait-child") == 0)
-        return cancelChild(argc, argv, QString::fromLocal8Bit(argv[3]), QString::fromUtf8(argv[4]),
-                           std::strcmp(argv[2], "end") == 0);
-    long rows = 10000000;
-    int rounds = 5;
-    std::string pg;
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--rows") == 0)
-            rows = std::atol(argv[++i]);
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--pg") == 0)
-            pg = argv[++i];
-    }
+    const long rows = options.rows ? options.rows : 10000000;
+    const int rounds = options.rounds ? options.rounds : 5;
+    const std::string &pg = options.pg;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString small = dir.filePath(QStringLiteral("small.db"));
@@ -145,16 +104,10 @@ int runWaitBench(int argc, char **argv)
     makeOrderFile(tenThousand.toStdString(), 10000);
 
     std::vector<double> sqliteCancel, pgCancel, endCancel, gaps, whole, first, firstSmall;
+    // Only a first screen that painted its rows counts.
     const auto measure = [&](const QString &file) -> std::optional<Measurement> {
-        const QByteArray out = child(argv[0], {QStringLiteral("--child"), QStringLiteral("ours"), file,
-                                               QStringLiteral("Select * From 訂單")});
-        // Only a first screen that painted its rows counts.
-        for (const QByteArray &line : out.split('\n'))
-            if (line.startsWith("measurement")) {
-                const Measurement m = parse(line.toStdString());
-                return m.inked ? std::optional(m) : std::nullopt;
-            }
-        return std::nullopt;
+        const Measurement m = measureChild(argv[0], "ours", file, QStringLiteral("Select * From 訂單"));
+        return m.inked ? std::optional(m) : std::nullopt;
     };
     for (int round = 1; round <= rounds; ++round) {
         sqliteCancel.push_back(cancelMs(argv[0], small, kSlowSqlite, false));

@@ -36,6 +36,16 @@ TransactionEndedError::TransactionEndedError(const std::string &cause, bool canc
 {
 }
 
+StatementUndoneError::StatementUndoneError()
+    : DatabaseError(messages::kStatementUndone)
+{
+}
+
+ReadOnlyError::ReadOnlyError(const std::string &engineMessage)
+    : DatabaseError(messages::kReadOnlyRefused + std::string(" (") + trimmed(engineMessage) + ")")
+{
+}
+
 BusyError::BusyError()
     : DatabaseError(messages::kBusy)
 {

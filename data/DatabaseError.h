@@ -59,6 +59,20 @@ private:
     bool noRowSet_;
 };
 
+// The statement swept a table and the user chose to undo it: the database,
+// and the user's own transaction, are as they were before it.
+class StatementUndoneError : public DatabaseError {
+public:
+    StatementUndoneError();
+};
+
+// A statement that would change data, refused in read-only mode; the
+// engine's own words follow ours.
+class ReadOnlyError : public DatabaseError {
+public:
+    explicit ReadOnlyError(const std::string &engineMessage);
+};
+
 // Other work is in progress on the connection; this one did not start.
 class BusyError : public DatabaseError {
 public:

@@ -27,6 +27,8 @@ std::string fieldCannotBeChanged(const std::string &field);
 std::string fieldCannotBeGiven(const std::string &field);
 std::string keyMatchesRows(const std::string &table, std::int64_t rows);
 inline constexpr char kRowGone[] = "這筆資料已被其他使用者刪除";
+inline constexpr char kUndoOvertaken[] =
+    "無法復原上次的變更﹕這筆資料在那次寫入之後已被其他使用者修改或刪除﹐所以沒有寫入任何資料";
 
 // Values typed into the grid.
 std::string notANumber(const std::string &typed, const std::string &field);
@@ -80,6 +82,9 @@ inline constexpr char kCancelled[] = "已取消";
 inline constexpr char kConnectCancelled[] = "已取消連線﹐資料庫尚未連線﹔下一個查詢會再試著連線";
 inline constexpr char kCancelledNothingChanged[] = "已取消﹐資料庫沒有任何變更";
 inline constexpr char kUserTransactionEnded[] = "您以 BEGIN 開始的交易已被資料庫復原﹐其中的變更都沒有保存";
+inline constexpr char kStatementUndone[] = "SQL指令已復原﹐資料庫沒有任何變更";
+inline constexpr char kReadOnlyRefused[] = "程式以唯讀模式開啟﹐不能執行會變更資料的指令﹐所以沒有任何變更";
+inline constexpr char kReadOnlyMode[] = "程式以唯讀模式開啟﹐表格中的資料不能修改";
 inline constexpr char kBusy[] = "資料庫正在處理另一項工作﹐請稍候";
 
 // Anything else that escapes a handler without a message of its own.

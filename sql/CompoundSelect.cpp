@@ -14,15 +14,4 @@ bool hasCompoundOperator(std::string_view sqlText)
     return compound;
 }
 
-bool isPlanned(std::string_view sqlText)
-{
-    bool planned = false;
-    forEachWord(sqlText, [&](std::string_view word) {
-        for (const char *keyword : {"SELECT", "WITH", "VALUES", "TABLE", "INSERT", "UPDATE", "DELETE", "MERGE", "EXECUTE"})
-            planned = planned || sameWord(word, keyword);
-        return false; // the first word decides
-    });
-    return planned;
-}
-
 } // namespace sql

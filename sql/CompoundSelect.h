@@ -10,9 +10,4 @@ namespace sql {
 // PostgreSQL's dollar quotes hold no keywords. Linear in the text.
 bool hasCompoundOperator(std::string_view sqlText);
 
-// Whether the statement is one the server plans, and so can explain without
-// running it (SELECT, WITH, VALUES, TABLE, INSERT, UPDATE, DELETE, MERGE,
-// EXECUTE), by its first word; FETCH, SHOW and the like are not.
-bool isPlanned(std::string_view sqlText);
-
 } // namespace sql

@@ -60,6 +60,16 @@ bool sameWord(std::string_view word, std::string_view keyword)
     return true;
 }
 
+std::string_view firstWord(std::string_view sqlText)
+{
+    std::string_view first;
+    forEachWord(sqlText, [&](std::string_view word) {
+        first = word;
+        return false;
+    });
+    return first;
+}
+
 void forEachWord(std::string_view s, const std::function<bool(std::string_view word)> &visit)
 {
     std::size_t i = 0;

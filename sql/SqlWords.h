@@ -12,6 +12,9 @@ namespace sql {
 // in the text.
 void forEachWord(std::string_view sqlText, const std::function<bool(std::string_view word)> &visit);
 
+// The text's first word, empty when it has none.
+std::string_view firstWord(std::string_view sqlText);
+
 // The word against an upper-case ASCII keyword, ignoring case.
 bool sameWord(std::string_view word, std::string_view keyword);
 

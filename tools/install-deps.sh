@@ -4,6 +4,7 @@
 # without it, it says what to run as root.
 #   --with-postgres   also the PostgreSQL server the tests start
 #   --with-packaging  also what makes and checks the Debian package
+#   --with-fuzz       also clang and its libFuzzer (make fuzz)
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ for option in "$@"; do
   case $option in
   --with-postgres) packages+=(postgresql pgbouncer) ;;
   --with-packaging) packages+=(dpkg-dev file binutils lintian devscripts desktop-file-utils appstream sqlite3) ;;
+  --with-fuzz) packages+=(clang libclang-rt-dev) ;;
   *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
 done

@@ -1,10 +1,9 @@
 #include "ui/DBGrid.h"
 
-#include "data/query/DataSource.h"
-#include "data/DatabaseError.h"
-#include "data/Messages.h"
 #include "data/editing/RowEditor.h"
-#include "ui/ArrivalPacer.h"
+#include "data/query/DataSource.h"
+#include "data/query/HugeResults.h"
+#include "ui/CellLook.h"
 #include "ui/CellPainter.h"
 #include "ui/CellText.h"
 #include "ui/GridLines.h"
@@ -12,20 +11,23 @@
 #include "ui/RecordIndicator.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QToolTip>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
-#include <exception>
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -118,13 +120,13 @@ public:
     {
         // Posting may drop an untouched new row above the target.
         const QPersistentModelIndex target(index);
-        if (grid_->mayLeaveFor(index))
+        if (grid_->editing_.mayLeaveFor(index))
             QItemSelectionModel::setCurrentIndex(target, command);
     }
 
     void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
     {
-        if (grid_->staysInEditRow(selection))
+        if (grid_->editing_.staysInEditRow(selection))
             QItemSelectionModel::select(selection, command);
     }
 
@@ -151,7 +153,7 @@ public:
             const QPersistentModelIndex cell(index);
             connect(line, &QLineEdit::textEdited, grid_, [grid = grid_, cell] {
                 if (cell.isValid())
-                    grid->rowTyped(cell.row());
+                    grid->editing_.rowTyped(cell.row());
             });
         }
         return editor;
@@ -170,12 +172,8 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->text = shownPart(option->text, option->rect.width());
-        if (!index.data(data::DataSource::IsNullRole).toBool())
-            return;
-        option->features |= QStyleOptionViewItem::HasDisplay;
-        option->text = QString::fromUtf16(kNullText);
-        option->font.setItalic(true);
-        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::PlaceholderText));
+        if (index.data(data::DataSource::IsNullRole).toBool())
+            cellLook::showAsNull(option);
     }
 
     // Closing the editor over the text it was given is no change: a NULL
@@ -208,7 +206,7 @@ private:
 };
 
 DBGrid::DBGrid(QWidget *parent)
-    : QTableView(parent), indicator_(new RecordIndicator(this)), pacer_(new ArrivalPacer(this))
+    : QTableView(parent), indicator_(new RecordIndicator(this))
 {
     setHorizontalHeader(new TitleRow(this, [this](int column) { titleClicked(column); }));
     setVerticalHeader(indicator_);
@@ -245,8 +243,6 @@ DBGrid::DBGrid(QWidget *parent)
     setUpWholeBar();
 }
 
-data::RowEditor *DBGrid::editor() const { return model_ ? model_->source()->editor() : nullptr; }
-
 bool DBGrid::hasRows() const { return model_ && model_->rowCount() > 0; }
 
 int DBGrid::rowsOnScreen() const
@@ -255,8 +251,6 @@ int DBGrid::rowsOnScreen() const
     const int height = shownOn ? shownOn->availableGeometry().height() : 2160;
     return height / qMax(1, verticalHeader()->defaultSectionSize()) + 1;
 }
-
-bool DBGrid::showsPlaceholderRow() const { return !hasRows(); }
 
 void DBGrid::report(const QString &message) const
 {
@@ -273,53 +267,22 @@ void DBGrid::setDataSource(data::DataSource *source)
     setSelectionModel(new Selection(model_, this));
     delete plain;
     indicator_->setRows(model_);
-    pacer_->follow(model_);
     connect(model_, &GridModel::layoutApplied, this, &DBGrid::layoutApplied);
     connect(source, &data::DataSource::rowStateChanged, this, &DBGrid::updateIndicator);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::updateIndicator);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &DBGrid::updateIndicator);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::updateIndicator);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!movingWindow_)
+        if (!movingRange_)
             wholeSelected_ = false;
     });
-    connect(model_, &GridModel::allRowsChanged, this, &DBGrid::followWindowScroll);
+    connect(model_, &GridModel::allRowsChanged, this, &DBGrid::followScroll);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { wholeSelected_ = false; });
     connect(source, &data::DataSource::fullyRead, this, &DBGrid::sourceFullyRead);
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { goingToEnd_ = false; });
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { endColumn_.reset(); });
     connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
     showSortMark();
-    layoutApplied();
-}
-
-int DBGrid::editingRow() const
-{
-    const data::RowEditor *e = editor();
-    return e && e->isEditing() ? model_->viewRow(e->editingRow()) : -1;
-}
-
-bool DBGrid::mayLeaveFor(const QModelIndex &target)
-{
-    const data::RowEditor *e = editor();
-    if (!e || !e->isEditing() || !target.isValid() || target.row() == editingRow())
-        return true;
-    // An error box is up over a failed post: the row stays put until it closes.
-    if (posting_)
-        return false;
-    return postEditing();
-}
-
-// While a row is being edited, the selection does not go beyond it.
-bool DBGrid::staysInEditRow(const QItemSelection &selection) const
-{
-    const data::RowEditor *e = editor();
-    if (!e || !e->isEditing())
-        return true;
-    const int row = editingRow();
-    for (const QItemSelectionRange &range : selection)
-        if (range.top() != row || range.bottom() != row)
-            return false;
-    return true;
+    layoutApplied(true);
 }
 
 void DBGrid::commitEditor()
@@ -330,35 +293,6 @@ void DBGrid::commitEditor()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
-}
-
-bool DBGrid::postEditing()
-{
-    commitEditor();
-    data::RowEditor *e = editor();
-    if (!e || !e->isEditing())
-        return true;
-    const QScopedValueRollback<bool> posting(posting_, true);
-    try {
-        e->post();
-    } catch (const std::exception &failure) {
-        report(QString::fromUtf8(failure.what()));
-        return false;
-    }
-    return true;
-}
-
-void DBGrid::rowTyped(int row)
-{
-    if (data::RowEditor *e = editor())
-        e->beginEdit(model_->sourceRow(row));
-}
-
-bool DBGrid::isUntouchedNewRow(int row) const
-{
-    const data::RowEditor *e = editor();
-    return e && row >= 0 && editingRow() == row && e->rowState(e->editingRow()) == data::RowEditor::RowState::Insert &&
-           !e->isModified();
 }
 
 int DBGrid::currentColumn() const
@@ -396,10 +330,11 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         {QKeySequence(Qt::CTRL | Qt::Key_Insert), KeyAction::Copy},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), KeyAction::CopyWithTitles},
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete), KeyAction::SetNull},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), KeyAction::Undo},
     };
     const int key = event->key();
     if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
-        goingToEnd_ = false;
+        endColumn_.reset();
     // The keypad's Enter and arrows count as the others.
     const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
     const auto action = actions.find(pressed);
@@ -408,7 +343,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (model_ && typing && state() != EditingState && currentIndex().isValid() &&
         !currentIndex().flags().testFlag(Qt::ItemIsEditable))
-        explainReadOnly(currentIndex());
+        editing_.explainReadOnly(currentIndex());
     switch (model_ && action != actions.end() ? perform(action->second) : Handled::No) {
     case Handled::Yes:
         event->accept();
@@ -424,78 +359,62 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
 
 DBGrid::Handled DBGrid::perform(KeyAction action)
 {
-    data::RowEditor *e = editor();
-    const QModelIndex current = currentIndex();
     switch (action) {
-    case KeyAction::OpenEditor:
-        // In the editor Enter closes it again (CellDelegate).
-        if (state() != EditingState && current.flags().testFlag(Qt::ItemIsEditable))
-            edit(current);
-        else if (state() != EditingState && current.isValid())
-            explainReadOnly(current);
-        return Handled::Yes;
-    case KeyAction::CancelRow: {
-        // The first Esc closed the cell editor; this one drops the row's changes.
-        if (!e || !e->isEditing() || state() == EditingState)
-            return Handled::No;
-        const int column = currentColumn();
-        const int row = model_->windowStart() + (current.isValid() ? current.row() : 0);
-        QString failure;
-        try {
-            e->cancel(); // after a conflict it reads the row again
-        } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
-        }
-        if (hasRows())
-            goToWholeRow(qMin(row, model_->allRows() - 1), column);
-        if (!failure.isEmpty())
-            report(failure);
-        return Handled::Yes;
-    }
-    case KeyAction::InsertRow:
-        insertRow();
-        return Handled::Yes;
-    case KeyAction::DeleteRow:
-        deleteRow();
-        return Handled::Yes;
-    case KeyAction::DownOrAppend:
-        if (hasRows() && !(current.isValid() && current.row() == model_->rowCount() - 1))
-            return Handled::No;
-        if (model_->canFetchMore() && (!hasRows() || isLastRow(current.row()))) {
-            model_->fetchMore();
-            if (!hasRows() || current.row() + 1 < model_->rowCount())
-                return Handled::No; // and on down into the rows just read
-        }
-        // The window ends here; the result goes on.
-        if (hasRows() && !isLastRow(current.row())) {
-            goToWholeRow(model_->windowStart() + current.row() + 1, current.column());
-            return Handled::Yes;
-        }
-        // A new row left as it is takes no other below it.
-        if (e && e->canInsert() && !isUntouchedNewRow(current.row()))
-            appendRow(currentColumn());
-        return Handled::Yes;
-    case KeyAction::TabForward:
-    case KeyAction::TabBackward:
-        // Past the grid's first or last cell, Tab moves the focus on.
-        return tabMove(action == KeyAction::TabForward) ? Handled::Yes : Handled::PassOn;
+    case KeyAction::OpenEditor: return openEditor();
+    case KeyAction::CancelRow: return editing_.cancelRow() ? Handled::Yes : Handled::No;
+    case KeyAction::InsertRow: editing_.insertRow(); return Handled::Yes;
+    case KeyAction::DeleteRow: editing_.deleteRow(); return Handled::Yes;
+    case KeyAction::DownOrAppend: return downOrAppend();
+    // Past the grid's first or last cell, Tab moves the focus on.
+    case KeyAction::TabForward: return tabMove(true) ? Handled::Yes : Handled::PassOn;
+    case KeyAction::TabBackward: return tabMove(false) ? Handled::Yes : Handled::PassOn;
     case KeyAction::FirstRow:
         if (hasRows())
-            goToWholeRow(0, currentColumn());
+            goToGridRow(0, currentColumn());
         return Handled::Yes;
-    case KeyAction::LastRow:
-        goToEnd();
-        return Handled::Yes;
-    case KeyAction::Copy:
-    case KeyAction::CopyWithTitles:
-        copySelection(action == KeyAction::CopyWithTitles);
-        return Handled::Yes;
+    case KeyAction::LastRow: goToEnd(); return Handled::Yes;
+    case KeyAction::Copy: clipboard_.copySelection(false); return Handled::Yes;
+    case KeyAction::CopyWithTitles: clipboard_.copySelection(true); return Handled::Yes;
+    case KeyAction::Undo: editing_.undo(); return Handled::Yes;
     case KeyAction::SetNull:
-        if (!setCurrentNull() && current.isValid())
-            explainReadOnly(current, true);
+        if (!editing_.setCurrentNull() && currentIndex().isValid())
+            editing_.explainReadOnly(currentIndex(), true);
         return Handled::Yes;
     }
     return Handled::No;
+}
+
+// In the editor Enter closes it again (CellDelegate).
+DBGrid::Handled DBGrid::openEditor()
+{
+    const QModelIndex current = currentIndex();
+    if (state() != EditingState && current.flags().testFlag(Qt::ItemIsEditable))
+        edit(current);
+    else if (state() != EditingState && current.isValid())
+        editing_.explainReadOnly(current);
+    return Handled::Yes;
+}
+
+// Down from the last row reads on, crosses the row range's end, or appends a row.
+DBGrid::Handled DBGrid::downOrAppend()
+{
+    const QModelIndex current = currentIndex();
+    if (hasRows() && !(current.isValid() && current.row() == model_->rowCount() - 1))
+        return Handled::No;
+    if (model_->canFetchMore() && (!hasRows() || isLastRow(current.row()))) {
+        model_->fetchMore();
+        if (!hasRows() || current.row() + 1 < model_->rowCount())
+            return Handled::No; // and on down into the rows just read
+    }
+    if (hasRows() && !isLastRow(current.row())) {
+        goToGridRow(model_->rangeStart() + current.row() + 1, current.column());
+        return Handled::Yes;
+    }
+    // A new row left as it is takes no other below it.
+    const data::RowEditor *e = editing_.editor();
+    if (e && e->canInsert() && !editing_.isUntouchedNewRow(current.row()))
+        editing_.appendRow(currentColumn());
+    return Handled::Yes;
 }
 
 // Tab goes along the row and on into the next; past the last cell of the
@@ -531,102 +450,31 @@ bool DBGrid::tabMove(bool forward)
             return true;
         }
     }
-    const int whole = model_->windowStart() + row;
+    const int whole = model_->rangeStart() + row;
     if (!forward) {
         if (whole == 0 || rows == 0)
             return false;
-        goToWholeRow(whole - 1, last);
+        goToGridRow(whole - 1, last);
         return true;
     }
     if (rows > 0 && whole + 1 >= model_->allRows() && model_->canFetchMore())
         model_->fetchMore();
     if (rows > 0 && whole + 1 < model_->allRows()) {
-        goToWholeRow(whole + 1, first);
+        goToGridRow(whole + 1, first);
         return true;
     }
-    const data::RowEditor *e = editor();
-    if (!e || !e->canInsert() || isUntouchedNewRow(row))
+    const data::RowEditor *e = editing_.editor();
+    if (!e || !e->canInsert() || editing_.isUntouchedNewRow(row))
         return false;
-    appendRow(first);
+    editing_.appendRow(first);
     return true;
-}
-
-void DBGrid::insertRow()
-{
-    data::RowEditor *e = editor();
-    if (!e)
-        return;
-    const int column = currentColumn();
-    const QModelIndex current = currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    if (!postEditing())
-        return;
-    // Posting may have dropped an untouched new row here; the new one takes its place.
-    const int at = qMin(row, model_->rowCount());
-    try {
-        // In a sorted grid the new row takes the place of the one it pushes down.
-        e->insertRecord(model_->windowStart() + at < model_->allRows() ? model_->sourceRow(at)
-                                                                      : model_->source()->rowCount());
-    } catch (const std::exception &failure) {
-        report(QString::fromUtf8(failure.what()));
-        return;
-    }
-    // A row added to a full window may lie beyond it, after rows read meanwhile.
-    if (e->isEditing())
-        goToWholeRow(model_->windowStart() + editingRow(), column);
-}
-
-void DBGrid::appendRow(int column)
-{
-    data::RowEditor *e = editor();
-    if (!e || !postEditing())
-        return;
-    try {
-        e->appendRecord();
-    } catch (const std::exception &failure) {
-        report(QString::fromUtf8(failure.what()));
-        return;
-    }
-    // A row added to a full window may lie beyond it, after rows read meanwhile.
-    if (e->isEditing())
-        goToWholeRow(model_->windowStart() + editingRow(), column);
-}
-
-void DBGrid::deleteRow()
-{
-    data::RowEditor *e = editor();
-    const QModelIndex current = currentIndex();
-    if (!e || !current.isValid())
-        return;
-    commitEditor();
-    const int row = current.row();
-    const int wholeRow = model_->windowStart() + row;
-    const int record = model_->sourceRow(row);
-    const int column = current.column();
-    // A new row is only dropped; anything else needs a table to delete from.
-    const bool fresh = e->rowState(record) == data::RowEditor::RowState::Insert;
-    if (!fresh && !e->canDelete()) {
-        report(e->deleteRefusal());
-        return;
-    }
-    if (!confirmDelete_ || !confirmDelete_())
-        return;
-    try {
-        e->deleteRecord(record);
-    } catch (const std::exception &failure) {
-        report(QString::fromUtf8(failure.what()));
-        return;
-    }
-    if (hasRows())
-        goToWholeRow(qMin(wholeRow, model_->allRows() - 1), column);
-    updateIndicator();
 }
 
 // A click on a title sorts by its column, a second the other way round, a
 // third gives the query's order back. The sort needs every row.
 void DBGrid::titleClicked(int column)
 {
-    if (!model_ || model_->sourceColumn(column) < 0 || !hasRows() || !postEditing())
+    if (!model_ || model_->sourceColumn(column) < 0 || !hasRows() || !editing_.post())
         return;
     const bool same = model_->isSorted() && model_->sortColumn() == column;
     const QModelIndex before = currentIndex();
@@ -637,9 +485,9 @@ void DBGrid::titleClicked(int column)
         readWholeResult();
         model_->sortBy(column, same ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
-    // In a window the current row may have sorted out of it.
+    // In a row range the current row may have sorted out of it.
     if (record >= 0 && !currentIndex().isValid())
-        goToWholeRow(model_->windowStart() + model_->viewRow(record), before.column());
+        goToGridRow(model_->rangeStart() + model_->viewRow(record), before.column());
     // The block selected before means other rows now.
     if (currentIndex().isValid()) {
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
@@ -652,7 +500,7 @@ void DBGrid::titleClicked(int column)
 void DBGrid::readWholeResult()
 {
     if (model_)
-        model_->source()->readAll();
+        model_->source()->readRest();
 }
 
 void DBGrid::showSortMark()
@@ -663,52 +511,29 @@ void DBGrid::showSortMark()
     header->setSortIndicator(sorted ? model_->sortColumn() : -1, sorted ? model_->sortOrder() : Qt::AscendingOrder);
 }
 
-void DBGrid::explainReadOnly(const QModelIndex &cell, bool forNull)
-{
-    const data::RowEditor *e = editor();
-    const int column = model_->sourceColumn(cell.column());
-    if (!e || column < 0 || !hasRows())
-        return;
-    const int row = model_->sourceRow(cell.row());
-    // A NULL takes the place of any value: only the row and the column count.
-    QString why = forNull ? e->readOnlyReason(row, column) : e->typingRefusal(row, column);
-    if (why.isEmpty() && forNull && !e->takesNull(column))
-        why = QString::fromStdString(
-            data::messages::fieldTakesNoNull(model_->headerData(cell.column(), Qt::Horizontal).toString().toStdString()));
-    if (why.isEmpty())
-        return;
-    const QRect rect = visualRect(cell);
-    QToolTip::showText(viewport()->mapToGlobal(rect.bottomLeft()), why, viewport(), rect);
-}
-
-// The rest of the result is read while the window keeps painting (and the
+// The rest of the result is read while the grid keeps painting (and the
 // user may cancel it); then the last row becomes the current one.
 void DBGrid::goToEnd()
 {
-    if (!hasRows() || !postEditing())
+    if (!hasRows() || !editing_.post())
         return;
     endColumn_ = currentColumn();
-    goingToEnd_ = true;
-    model_->source()->readToEnd();
+    model_->source()->readRestSoon();
 }
 
 void DBGrid::sourceFullyRead()
 {
-    if (!goingToEnd_)
+    if (!endColumn_)
         return;
-    // Millions of rows have just arrived: placed first, in a pause of its own.
-    pacer_->whenSettled([this] {
-        if (!goingToEnd_)
-            return;
-        goingToEnd_ = false;
-        if (hasRows())
-            goToWholeRow(model_->allRows() - 1, endColumn_);
-    });
+    const int column = *endColumn_;
+    endColumn_.reset();
+    if (hasRows())
+        goToGridRow(model_->allRows() - 1, column);
 }
 
 void DBGrid::mousePressEvent(QMouseEvent *event)
 {
-    goingToEnd_ = false;
+    endColumn_.reset();
     const QModelIndex pressed = indexAt(event->position().toPoint());
     pressedOnCurrent_ = pressed.isValid() && pressed == currentIndex();
     QTableView::mousePressEvent(event);
@@ -717,10 +542,9 @@ void DBGrid::mousePressEvent(QMouseEvent *event)
 void DBGrid::mouseMoveEvent(QMouseEvent *event)
 {
     // A drag does not take the current cell off the row being edited.
-    const data::RowEditor *e = editor();
-    if ((event->buttons() & Qt::LeftButton) && e && e->isEditing()) {
+    if ((event->buttons() & Qt::LeftButton) && editing_.isEditing()) {
         const QModelIndex over = indexAt(event->position().toPoint());
-        if (over.isValid() && over.row() != editingRow())
+        if (over.isValid() && over.row() != editing_.editingRow())
             return;
     }
     QTableView::mouseMoveEvent(event);
@@ -745,7 +569,7 @@ bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     // F2 on a cell that takes no changes says why, as typing and Enter do.
     if (trigger == EditKeyPressed && index.isValid() && state() != EditingState &&
         !index.flags().testFlag(Qt::ItemIsEditable))
-        explainReadOnly(index);
+        editing_.explainReadOnly(index);
     return QTableView::edit(index, trigger, event);
 }
 
@@ -777,9 +601,7 @@ void DBGrid::focusMoved(QWidget *old, QWidget *now)
         return;
     if (now == this || isAncestorOf(now) || now->window() != window())
         return;
-    data::RowEditor *e = editor();
-    if (e && e->isEditing() && isUntouchedNewRow(editingRow()))
-        e->cancel();
+    editing_.dropUntouchedNewRow();
 }
 
 void DBGrid::updateIndicator()
@@ -787,12 +609,6 @@ void DBGrid::updateIndicator()
     const QModelIndex current = currentIndex();
     indicator_->setCurrentRow(hasRows() && current.isValid() ? current.row() : -1);
     indicator_->viewport()->update(); // the edit marks come from the row editor
-}
-
-void DBGrid::doItemsLayout()
-{
-    if (!pacer_->defersLayout())
-        QTableView::doItemsLayout();
 }
 
 // The cells' lines, and those of the empty row of a result without rows.
@@ -833,3 +649,482 @@ void DBGrid::paintEvent(QPaintEvent *event)
     ui::paintGridLines(painter, QColor::fromRgba(static_cast<QRgb>(gridHint)), xs, ys);
 }
 
+// The column layout: the definitions that the main window's handlers build,
+// applied to the view's sections (widths, hidden columns, order).
+
+namespace {
+constexpr int kCellPadding = 8;
+constexpr int kMaxDefaultWidth = 320;
+} // namespace
+
+const ColumnLayout &DBGrid::columnDefinitions() const
+{
+    static const ColumnLayout none;
+    return model_ ? model_->layout() : none;
+}
+
+void DBGrid::clearColumns()
+{
+    changeLayout([this] { model_->setLayout({}); });
+}
+
+int DBGrid::addColumn()
+{
+    int column = -1;
+    changeLayout([&] {
+        column = model_->appendColumn();
+        applyColumn(column);
+    });
+    return column;
+}
+
+void DBGrid::setColumnFieldName(int column, const QString &fieldName)
+{
+    if (column < 0 || column >= columnDefinitions().size())
+        return;
+    changeLayout([&] {
+        model_->setColumnFieldName(column, fieldName);
+        applyColumn(column);
+    });
+}
+
+void DBGrid::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= columnDefinitions().size())
+        return;
+    changeLayout([&] {
+        model_->setColumnVisible(column, visible);
+        const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+        setColumnHidden(column, !visible);
+    });
+}
+
+// A change of the layout keeps the current record, which a reset of the
+// model would otherwise lose, and keeps the current cell off hidden columns.
+template <typename F> void DBGrid::changeLayout(F &&change)
+{
+    if (!model_)
+        return;
+    const QModelIndex current = currentIndex();
+    const int record = model_->sourceRow(current.row()); // a new layout ends a sort
+    change();
+    // A reset ends a sort: the record's row may lie beyond the range.
+    const int row = model_->viewRow(record);
+    if (current.isValid() && !currentIndex().isValid() && (row < 0 || row >= model_->rowCount()))
+        model_->moveRange(model_->rangeStart() + row - model_->rowCount() / 2);
+    keepCurrent(model_->viewRow(record), current.column());
+    updateIndicator();
+}
+
+void DBGrid::layoutApplied(bool newResult)
+{
+    if (!model_)
+        return;
+    // The header keeps its sections' order through a reset of the same
+    // number of columns; the layout's order is the one to show.
+    QHeaderView *header = horizontalHeader();
+    {
+        const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+        for (int c = 0; c < model_->columnCount(); ++c)
+            if (header->visualIndex(c) != c)
+                header->moveSection(header->visualIndex(c), c);
+    }
+    for (int c = 0; c < model_->columnCount(); ++c)
+        applyColumn(c);
+    // An opened result starts on its first record, as a data set does.
+    if (newResult)
+        keepCurrent(0, 0);
+    updateIndicator();
+}
+
+// Width and hidden state of one column from its definition: the user's
+// width if there is one, else the default.
+void DBGrid::applyColumn(int column)
+{
+    const ColumnLayout &layout = model_->layout();
+    const GridColumn *definition = column < layout.size() ? &layout.at(column) : nullptr;
+    const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+    const int dragged = definition ? definition->draggedWidth : -1;
+    const bool hidden = definition && !definition->visible;
+    widthFromTitle_.resize(std::size_t(model_->columnCount()), false);
+    // Measuring rows costs text shaping for each cell: only the columns in
+    // sight are measured now. A hidden section keeps the width for when it
+    // shows again.
+    const bool outOfSight = hidden || columnViewportPosition(column) >= viewport()->width();
+    widthFromTitle_[std::size_t(column)] = dragged < 0 && outOfSight;
+    setColumnWidth(column, dragged >= 0 ? dragged : outOfSight ? titleWidth(column) : defaultWidth(column));
+    setColumnHidden(column, hidden);
+}
+
+// The columns that have come into sight get their width from their rows.
+// Wider columns may push the current cell out of sight again: it is brought
+// back, and the columns that this shows are sized in turn.
+void DBGrid::sizeShownColumns()
+{
+    if (!model_ || sizingColumns_)
+        return;
+    const QScopedValueRollback<bool> sizing(sizingColumns_, true);
+    const QHeaderView *header = horizontalHeader();
+    const QModelIndex current = currentIndex();
+    const bool currentInSight = current.isValid() && viewport()->rect().contains(visualRect(current));
+    for (bool sized = true; sized;) {
+        sized = false;
+        const int right = viewport()->width();
+        for (int v = 0; v < header->count(); ++v) {
+            const int c = header->logicalIndex(v);
+            if (std::size_t(c) >= widthFromTitle_.size() || !widthFromTitle_[std::size_t(c)] || isColumnHidden(c))
+                continue;
+            const int x = columnViewportPosition(c);
+            if (x >= right)
+                break;
+            if (x + columnWidth(c) <= 0)
+                continue;
+            widthFromTitle_[std::size_t(c)] = false;
+            setColumnWidth(c, defaultWidth(c));
+            sized = true;
+        }
+        if (!sized)
+            break;
+        QTableView::updateGeometries(); // the scroll bar's range for the new widths
+        if (currentInSight && !viewport()->rect().contains(visualRect(current)))
+            scrollTo(current);
+    }
+}
+
+void DBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    sizeShownColumns();
+    placeWholeBar();
+}
+
+void DBGrid::keepCurrent(int row, int column)
+{
+    if (!hasRows())
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        row = current.row();
+        column = current.column();
+    }
+    const int visible = visibleColumnNear(column);
+    if (visible < 0 || (current.isValid() && visible == column))
+        return;
+    if (row < 0 || row >= model_->rowCount())
+        row = 0;
+    selectionModel()->setCurrentIndex(model_->index(row, visible), QItemSelectionModel::NoUpdate);
+    if (!current.isValid())
+        scrollTo(currentIndex());
+}
+
+// The column itself if it shows, else the next one that shows, else the
+// nearest one before it; -1 when none shows.
+int DBGrid::visibleColumnNear(int column) const
+{
+    const int count = model_->columnCount();
+    if (count == 0)
+        return -1;
+    column = qBound(0, column, count - 1);
+    for (int c = column; c < count; ++c)
+        if (!isColumnHidden(c))
+            return c;
+    for (int c = column - 1; c >= 0; --c)
+        if (!isColumnHidden(c))
+            return c;
+    return -1;
+}
+
+int DBGrid::defaultWidth(int column) const
+{
+    if (model_->sourceColumn(column) < 0)
+        return kBlankColumnWidth;
+    // The title and the first screen of rows only: a width from every row
+    // would read every row.
+    int width = titleWidth(column) - kCellPadding;
+    const int firstScreen = qMin(model_->rowCount(), viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1);
+    // A long text is measured only as far as it could show; a NULL as it shows.
+    int nullWidth = -1;
+    for (int row = 0; row < firstScreen; ++row) {
+        const QModelIndex cell = model_->index(row, column);
+        if (!cell.data(data::DataSource::IsNullRole).toBool()) {
+            width = qMax(width, singleLineWidth(fontMetrics(), shownPart(cell.data().toString(), kMaxDefaultWidth)));
+        } else if (nullWidth < 0) {
+            nullWidth = QFontMetrics(cellLook::nullFont(font())).horizontalAdvance(QString::fromUtf16(kNullText));
+            width = qMax(width, nullWidth);
+        }
+    }
+    return qMin(width + kCellPadding, kMaxDefaultWidth);
+}
+
+void DBGrid::loadFonts() const
+{
+    const QFont nullFont = cellLook::nullFont(font());
+    // A font is loaded for each script it draws: Latin, digits, Han, and
+    // with it the ideographs a cell's width is measured by. The glyphs of
+    // numbers and dates are drawn once, into the cache.
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    for (const QFont &f : {font(), nullFont, horizontalHeader()->font()}) {
+        QFontMetrics(f).horizontalAdvance(QStringLiteral("(NULL) 0.5 訂單 ") + QString::fromUtf16(kIdeographSamples));
+        painter.setFont(f);
+        painter.drawText(QPoint(0, 0), f.italic() ? QString::fromUtf16(kNullText) : QStringLiteral("0123456789-.:"));
+    }
+}
+
+int DBGrid::titleWidth(int column) const
+{
+    const QFontMetrics titleMetrics(horizontalHeader()->font());
+    const int width = singleLineWidth(titleMetrics, model_->headerData(column, Qt::Horizontal).toString());
+    return qMin(width + kCellPadding, kMaxDefaultWidth);
+}
+
+void DBGrid::columnResized(int column, int, int newSize)
+{
+    if (sizingColumns_ || !model_)
+        return;
+    if (std::size_t(column) < widthFromTitle_.size())
+        widthFromTitle_[std::size_t(column)] = false;
+    // A wider column may push others out of sight, a narrower one bring them in.
+    sizeShownColumns();
+    if (column >= model_->layout().size())
+        return;
+    // Kept in the layout so that a later query keeps the user's width.
+    model_->setDraggedWidth(column, newSize);
+}
+
+void DBGrid::columnMoved(int, int, int newVisual)
+{
+    if (sizingColumns_ || !model_ || model_->layout().isEmpty())
+        return;
+    // In a custom layout the user's move is the layout's own, so that it
+    // outlives later queries; the next rebuild puts the list's order back.
+    // The default layout is remade with each result, and the move with it.
+    const QHeaderView *header = horizontalHeader();
+    ColumnLayout moved;
+    for (int v = 0; v < header->count(); ++v)
+        moved << model_->layout().at(header->logicalIndex(v));
+    const QModelIndex current = currentIndex();
+    const int currentColumn = current.isValid() ? header->visualIndex(current.column()) : newVisual;
+    model_->setLayout(moved);
+    keepCurrent(current.row(), currentColumn);
+    updateIndicator();
+}
+
+// Results of millions of rows: the grid's model holds a row range of them
+// (GridModel), the view's own scroll bar scrolls the range, and a scroll bar
+// of the whole result lies over it. The range moves before the view reaches
+// its edge, and it always holds the current row: a jump further away than the
+// range reaches takes the current row along to the top row shown, posting the
+// row being edited first, as any move of the current row does.
+void DBGrid::setUpWholeBar()
+{
+    wholeBar_ = new QScrollBar(Qt::Vertical, this);
+    wholeBar_->setObjectName(QStringLiteral("wholeResultBar"));
+    wholeBar_->hide();
+    // Signals are blocked while the bar follows the view: what comes is the user's.
+    connect(wholeBar_, &QScrollBar::valueChanged, this, &DBGrid::scrollWholeTo);
+    QScrollBar *inner = verticalScrollBar();
+    connect(inner, &QScrollBar::valueChanged, this, &DBGrid::followScroll);
+    connect(inner, &QScrollBar::rangeChanged, this, &DBGrid::followScroll);
+    // The view's bar sits in a strip of its own, which moves and resizes with the grid.
+    inner->installEventFilter(this);
+    if (QWidget *strip = inner->parentWidget())
+        strip->installEventFilter(this);
+}
+
+bool DBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    const QScrollBar *inner = verticalScrollBar();
+    if (wholeBar_ && (watched == inner || watched == inner->parentWidget())) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
+            placeWholeBar();
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+bool DBGrid::isLastRow(int row) const { return model_ && model_->rangeStart() + row == model_->allRows() - 1; }
+
+void DBGrid::placeWholeBar()
+{
+    if (!wholeBar_)
+        return; // the grid is still being made
+    const QScrollBar *inner = verticalScrollBar();
+    const bool shown = model_ && model_->showsPart() && inner->isVisibleTo(this);
+    if (shown) {
+        wholeBar_->setGeometry(QRect(inner->mapTo(this, QPoint()), inner->size()));
+        wholeBar_->raise();
+    }
+    wholeBar_->setVisible(shown);
+}
+
+void DBGrid::syncWholeBar()
+{
+    if (!model_ || !wholeBar_)
+        return;
+    const QScrollBar *inner = verticalScrollBar();
+    const QSignalBlocker following(wholeBar_);
+    wholeBar_->setRange(0, inner->maximum() + model_->allRows() - model_->rowCount());
+    wholeBar_->setPageStep(inner->pageStep());
+    wholeBar_->setSingleStep(inner->singleStep());
+    wholeBar_->setValue(model_->rangeStart() + inner->value());
+}
+
+// The view scrolled, or rows came or went.
+void DBGrid::followScroll()
+{
+    syncWholeBar();
+    placeWholeBar();
+    if (model_ && model_->showsPart() && !movingRange_) {
+        const int top = model_->rangeStart() + verticalScrollBar()->value();
+        if (rangeMustMove(top))
+            scrollWholeTo(top);
+    }
+}
+
+// Whether showing that grid row at the top takes the range out of reach or
+// near its edge, with rows beyond the edge.
+bool DBGrid::rangeMustMove(int top) const
+{
+    const int start = model_->rangeStart();
+    const int shown = model_->rowCount();
+    const int lastTop = start + verticalScrollBar()->maximum();
+    if (top < start || top >= start + shown)
+        return true;
+    // Not laid out yet: the view cannot tell its edge.
+    if (verticalScrollBar()->maximum() <= 0)
+        return false;
+    const int margin = shown / data::huge::kRangeMarginPart;
+    return top > lastTop || (top < start + margin && start > 0) ||
+           (top > lastTop - margin && start + shown < model_->allRows());
+}
+
+void DBGrid::scrollWholeTo(int top)
+{
+    if (!model_ || movingRange_)
+        return;
+    QScrollBar *inner = verticalScrollBar();
+    top = std::clamp(top, 0, std::max(0, model_->allRows() - 1));
+    if (model_->showsPart() && rangeMustMove(top)) {
+        const int shown = model_->rowCount();
+        const int all = model_->allRows();
+        const int screenEnd = std::min(top + inner->pageStep(), all);
+        int start = (top + screenEnd - shown) / 2; // the screen amid the range
+        // Whether the range can hold these rows with the screen, and where nearest.
+        const auto holds = [&](int low, int high) {
+            const int lowest = std::max({0, high - shown + 1, screenEnd - shown});
+            const int highest = std::min({low, top, all - shown});
+            if (lowest > highest)
+                return false;
+            start = std::clamp(start, lowest, highest);
+            return true;
+        };
+        // The current row must stay in it, the selected block had better.
+        int takeCurrent = -1;
+        const QModelIndex current = currentIndex();
+        if (current.isValid()) {
+            const int row = model_->rangeStart() + current.row();
+            int low = row, high = row;
+            for (const QItemSelectionRange &range : selectionModel()->selection()) {
+                low = std::min(low, model_->rangeStart() + range.top());
+                high = std::max(high, model_->rangeStart() + range.bottom());
+            }
+            const bool blockHeld = !wholeSelected_ && holds(low, high);
+            if (!blockHeld && !holds(row, row))
+                takeCurrent = top;
+        }
+        if (takeCurrent >= 0 && !editing_.post()) {
+            syncWholeBar(); // the bar goes back to where the view stayed
+            return;
+        }
+        moveRangeTo(start, std::min(takeCurrent, model_->allRows() - 1));
+    }
+    {
+        const QScopedValueRollback<bool> moving(movingRange_, true);
+        inner->setValue(top - model_->rangeStart());
+    }
+    syncWholeBar();
+}
+
+// The cell editor's text goes to its row, which stays in editing. The
+// current cell and the selection keep to their rows as far as the range
+// holds them, or the current cell goes to the whole row given.
+void DBGrid::moveRangeTo(int start, int takeCurrentTo)
+{
+    const QScopedValueRollback<bool> moving(movingRange_, true);
+    commitEditor();
+    const int column = currentColumn();
+    model_->moveRange(start);
+    const int last = model_->rowCount() - 1;
+    if (takeCurrentTo >= 0 && column >= 0)
+        selectionModel()->setCurrentIndex(model_->index(takeCurrentTo - model_->rangeStart(), column),
+                                          QItemSelectionModel::ClearAndSelect);
+    if (wholeSelected_ && last >= 0 && model_->columnCount() > 0)
+        selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(last, model_->columnCount() - 1)),
+                                 QItemSelectionModel::ClearAndSelect);
+    updateIndicator();
+}
+
+bool DBGrid::goToGridRow(int row, int column)
+{
+    if (!model_ || row < 0 || row >= model_->allRows())
+        return false;
+    const int start = model_->rangeStart();
+    if (row < start || row >= start + model_->rowCount()) {
+        // The row being edited itself may lie beyond: rows read meanwhile
+        // came before a row appended to a full range.
+        const bool toEditRow = editing_.isEditing() && row == start + editing_.editingRow();
+        if (!toEditRow && !editing_.post())
+            return false;
+        // Posting may have dropped an untouched new row.
+        row = std::min(row, model_->allRows() - 1);
+        moveRangeTo(row - model_->rowCount() / 2, row);
+    }
+    return goTo(row - model_->rangeStart(), column);
+}
+
+// While a row is being edited the selection stays in it, and so Ctrl+A does nothing.
+void DBGrid::selectAll()
+{
+    QTableView::selectAll();
+    const int last = model_ ? model_->rowCount() - 1 : -1;
+    const int right = model_ ? model_->columnCount() - 1 : -1;
+    wholeSelected_ = last >= 0 && right >= 0 && model_->showsPart() &&
+                     selectionModel()->isSelected(model_->index(0, 0)) &&
+                     selectionModel()->isSelected(model_->index(last, right));
+}
+
+QMenu *DBGrid::makeContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const bool anything = model_ && hasRows();
+    QAction *copy = menu->addAction(QStringLiteral("複製"), this, [this] { clipboard_.copySelection(false); });
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    copy->setEnabled(anything);
+    QAction *withTitles = menu->addAction(QStringLiteral("複製含欄位名"), this, [this] { clipboard_.copySelection(true); });
+    withTitles->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    withTitles->setEnabled(anything);
+    QAction *exportCsv = menu->addAction(QStringLiteral("匯出 CSV…"), this, [this] { clipboard_.exportCsvAsked(); });
+    exportCsv->setEnabled(model_ && model_->source()->columnCount() > 0);
+    menu->addSeparator();
+    QAction *setNull = menu->addAction(QStringLiteral("設為 NULL"), this, [this] { editing_.setCurrentNull(); });
+    setNull->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    setNull->setEnabled(editing_.currentCellTakesNull());
+    QAction *undo = menu->addAction(QStringLiteral("復原上次的變更"), this, [this] { editing_.undo(); });
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setEnabled(editing_.editor() && editing_.editor()->canUndo());
+    return menu;
+}
+
+void DBGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!model_)
+        return;
+    // A right click outside the block takes the current cell there first.
+    const QModelIndex at = indexAt(event->pos());
+    if (event->reason() == QContextMenuEvent::Mouse && at.isValid() && !selectionModel()->isSelected(at))
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    QMenu *menu = makeContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}

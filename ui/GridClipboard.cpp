@@ -1,11 +1,9 @@
-// Taking cells out of the grid: the selected block to the clipboard, the
-// whole result to a CSV file, and a cell set to NULL.
-#include "ui/DBGrid.h"
+#include "ui/GridClipboard.h"
 
 #include "data/query/DataSource.h"
-#include "data/editing/RowEditor.h"
 #include "data/export/SaveFile.h"
 #include "data/export/TableText.h"
+#include "ui/DBGrid.h"
 #include "ui/FileDialogs.h"
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
@@ -19,44 +17,36 @@
 
 #include <algorithm>
 
-struct DBGrid::Block {
-    int top = 0; // rows of the whole result
-    int bottom = -1;
-    QList<int> columns; // grid columns, visible ones, in the grid's order
-};
-
-namespace {
-
-QList<int> inGridOrder(const QHeaderView *header, QList<int> columns)
+QList<int> GridClipboard::inGridOrder(QList<int> columns) const
 {
+    const QHeaderView *header = grid_->horizontalHeader();
     columns.removeIf([header](int c) { return header->isSectionHidden(c); });
     std::sort(columns.begin(), columns.end(),
               [header](int a, int b) { return header->visualIndex(a) < header->visualIndex(b); });
     return columns;
 }
 
-} // namespace
-
 // The selection is one block; with moved columns Qt keeps it as several
 // ranges, one per run of columns.
-DBGrid::Block DBGrid::selectedBlock() const
+GridClipboard::Block GridClipboard::selectedBlock() const
 {
     Block block;
-    if (!model_ || !hasRows())
+    const GridModel *model = grid_->model_;
+    if (!model || !grid_->hasRows())
         return block;
-    if (wholeSelected_)
+    if (grid_->wholeSelected_)
         return wholeResult();
-    const int start = model_->windowStart();
+    const int start = model->rangeStart();
     QList<int> columns;
-    const QItemSelection selection = selectionModel()->selection();
+    const QItemSelection selection = grid_->selectionModel()->selection();
     if (selection.isEmpty()) {
-        const QModelIndex current = currentIndex();
+        const QModelIndex current = grid_->currentIndex();
         if (!current.isValid())
             return block;
         block.top = block.bottom = start + current.row();
         columns << current.column();
     } else {
-        block.top = model_->allRows();
+        block.top = model->allRows();
         for (const QItemSelectionRange &range : selection) {
             block.top = qMin(block.top, start + range.top());
             block.bottom = qMax(block.bottom, start + range.bottom());
@@ -65,46 +55,48 @@ DBGrid::Block DBGrid::selectedBlock() const
                     columns << c;
         }
     }
-    block.columns = inGridOrder(horizontalHeader(), columns);
+    block.columns = inGridOrder(columns);
     return block;
 }
 
-DBGrid::Block DBGrid::wholeResult() const
+GridClipboard::Block GridClipboard::wholeResult() const
 {
     Block block;
-    if (!model_)
+    const GridModel *model = grid_->model_;
+    if (!model)
         return block;
-    block.bottom = model_->allRows() - 1;
+    block.bottom = model->allRows() - 1;
     QList<int> columns;
-    for (int c = 0; c < model_->columnCount(); ++c)
+    for (int c = 0; c < model->columnCount(); ++c)
         columns << c;
-    block.columns = inGridOrder(horizontalHeader(), columns);
+    block.columns = inGridOrder(columns);
     return block;
 }
 
 // Each value as a text that reads back as itself (a REAL with its point, a
 // blob in hex, a text as stored), the typed text of a row being edited; NULL
 // as empty.
-QList<QStringList> DBGrid::textOf(const Block &block, bool withTitles) const
+QList<QStringList> GridClipboard::textOf(const Block &block, bool withTitles) const
 {
+    const GridModel *model = grid_->model_;
     QList<QStringList> rows;
     if (withTitles) {
         QStringList titles;
         for (int c : block.columns)
-            titles << model_->headerData(c, Qt::Horizontal).toString();
+            titles << model->headerData(c, Qt::Horizontal).toString();
         rows << titles;
     }
     for (int r = block.top; r <= block.bottom; ++r) {
         QStringList cells;
         cells.reserve(block.columns.size());
         for (int c : block.columns)
-            cells << model_->wholeRowData(r, c, Qt::EditRole).toString();
+            cells << model->anyRowData(r, c, Qt::EditRole).toString();
         rows << cells;
     }
     return rows;
 }
 
-void DBGrid::copySelection(bool withTitles)
+void GridClipboard::copySelection(bool withTitles) const
 {
     const Block block = selectedBlock();
     if (block.columns.isEmpty() || block.bottom < block.top)
@@ -116,9 +108,9 @@ void DBGrid::copySelection(bool withTitles)
     QApplication::clipboard()->setMimeData(mime);
 }
 
-QString DBGrid::exportCsv(const QString &path)
+QString GridClipboard::exportCsv(const QString &path) const
 {
-    readWholeResult();
+    grid_->readWholeResult();
     return data::saveFile(path, data::tabletext::csvFileBytes(textOf(wholeResult(), true)));
 }
 
@@ -126,9 +118,9 @@ QString DBGrid::exportCsv(const QString &path)
 // name as typed, so a dialog's own question about replacing a file may miss
 // the file written. The question is ours, about that file; "no" goes back to
 // the dialog.
-void DBGrid::exportCsvAsked()
+void GridClipboard::exportCsvAsked() const
 {
-    QFileDialog dialog(this, QStringLiteral("匯出 CSV"));
+    QFileDialog dialog(grid_, QStringLiteral("匯出 CSV"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("CSV 檔案 (*.csv)"));
@@ -143,37 +135,11 @@ void DBGrid::exportCsvAsked()
         path = dialog.selectedFiles().constFirst();
         if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
             path += QStringLiteral(".csv");
-        if (!QFileInfo::exists(path) || ui::confirmReplaceFile(this, path))
+        if (!QFileInfo::exists(path) || ui::confirmReplaceFile(grid_, path))
             break;
         dialog.selectFile(path);
     }
     const QString failure = exportCsv(path);
     if (!failure.isEmpty())
-        report(failure);
-}
-
-bool DBGrid::currentCellTakesNull() const
-{
-    const data::RowEditor *e = editor();
-    const QModelIndex current = currentIndex();
-    if (!e || !current.isValid() || !hasRows())
-        return false;
-    const int column = model_->sourceColumn(current.column());
-    return column >= 0 && e->takesNull(column) && !e->isGone(model_->sourceRow(current.row()));
-}
-
-// As typing does, the cell's change puts the row into editing; an open cell
-// editor's text gives way to the NULL.
-bool DBGrid::setCurrentNull()
-{
-    if (!currentCellTakesNull())
-        return false;
-    const QModelIndex current = currentIndex();
-    if (state() == EditingState)
-        if (QWidget *cellEditor = indexWidget(current))
-            closeEditor(cellEditor, QAbstractItemDelegate::RevertModelCache);
-    const int row = model_->sourceRow(current.row());
-    if (editingRow() >= 0 && editingRow() != current.row())
-        return false;
-    return editor()->setNull(row, model_->sourceColumn(current.column()));
+        grid_->report(failure);
 }

@@ -3,6 +3,7 @@
 #include "data/Messages.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
@@ -120,6 +121,41 @@ bool confirmCancelEndingTransaction(QWidget *waitBox)
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+namespace {
+QString sweepSentence(const data::Sweep &sweep)
+{
+    const QString table = QString::fromStdString(sweep.table);
+    const QString rows = QLocale(QLocale::English).toString(qlonglong(sweep.rows));
+    switch (sweep.kind) {
+    case data::Sweep::Kind::ChangedEveryRow:
+        return QStringLiteral("這個指令變更了資料表 %1 的全部 %2 筆資料。").arg(table, rows);
+    case data::Sweep::Kind::DeletedEveryRow:
+        return QStringLiteral("這個指令刪除了資料表 %1 的全部 %2 筆資料。").arg(table, rows);
+    case data::Sweep::Kind::EmptiedTable:
+        return QStringLiteral("這個指令清空了資料表 %1 的全部 %2 筆資料。").arg(table, rows);
+    case data::Sweep::Kind::DroppedTable:
+        return QStringLiteral("這個指令移除了資料表 %1﹐其中有 %2 筆資料。").arg(table, rows);
+    case data::Sweep::Kind::DroppedColumns:
+        return QStringLiteral("這個指令移除了資料表 %1 的欄位﹐表中有 %2 筆資料。").arg(table, rows);
+    }
+    return {};
+}
+} // namespace
+
+bool confirmKeepSweep(const std::vector<data::Sweep> &sweeps)
+{
+    QString text;
+    for (const data::Sweep &sweep : sweeps)
+        text += sweepSentence(sweep) + QLatin1Char('\n');
+    text += QStringLiteral("要保留這個變更嗎﹖");
+    QMessageBox box(QMessageBox::Warning, applicationTitle(), text, QMessageBox::Yes | QMessageBox::No);
+    box.setObjectName(QStringLiteral("KeepSweepBox"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("保留"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("復原"));
+    // Undoing loses nothing that was there before.
+    return runModal(box, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString errorBoxText(const QString &raw)

@@ -1,5 +1,9 @@
 #pragma once
+#include "data/engines/Backend.h"
+
 #include <QString>
+
+#include <vector>
 
 class QWidget;
 
@@ -31,6 +35,10 @@ OpenTransactionAnswer askAboutOpenTransaction();
 // Before 取消 of work whose stop makes the engine undo the whole transaction
 // the user opened; true to stop it all the same. The box is the wait box's.
 bool confirmCancelEndingTransaction(QWidget *waitBox);
+
+// Whether to keep a statement that swept a table: what it did, counted, and
+// 保留 or 復原 (the default for Enter and Esc). True for 保留.
+bool confirmKeepSweep(const std::vector<data::Sweep> &sweeps);
 
 // The error box's text: a "." is added unless the message is empty or ends in
 // a character at or below '.' (a blank, '!', ')', ',', '-', '.' and the like).

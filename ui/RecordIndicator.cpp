@@ -21,7 +21,7 @@ RecordIndicator::RecordIndicator(QWidget *parent)
 QSize RecordIndicator::sizeHint() const { return QSize(kWidth, length()); }
 
 // Every row has the one fixed height and none is hidden, so rows changing
-// places (a sort, the grid's window moving) change no section. Qt's header
+// places (a sort, the grid's row range moving) change no section. Qt's header
 // looks at every section for state to carry along even so: 10–26 ms at two
 // million rows, a pause of the window for nothing.
 void RecordIndicator::setModel(QAbstractItemModel *model)

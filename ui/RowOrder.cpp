@@ -81,3 +81,63 @@ std::vector<int> sortedRows(const data::RowStore &rows, int column, Qt::SortOrde
         std::stable_sort(inOrder.begin(), inOrder.end(), [&](int a, int b) { return compare(keys[std::size_t(a)], keys[std::size_t(b)]) > 0; });
     return inOrder;
 }
+
+void RowOrder::sort(int column, Qt::SortOrder order, std::vector<int> toSource)
+{
+    column_ = column;
+    order_ = order;
+    toSource_ = std::move(toSource);
+    mapBack();
+}
+
+void RowOrder::clear()
+{
+    column_ = -1;
+    order_ = Qt::AscendingOrder;
+    toSource_.clear();
+    toGrid_.clear();
+}
+
+int RowOrder::sourceRow(int gridRow) const
+{
+    return isSorted() && gridRow >= 0 && gridRow < int(toSource_.size()) ? toSource_[std::size_t(gridRow)] : gridRow;
+}
+
+int RowOrder::gridRow(int sourceRow) const
+{
+    if (!isSorted() || sourceRow < 0)
+        return sourceRow;
+    return sourceRow < int(toGrid_.size()) ? toGrid_[std::size_t(sourceRow)] : int(toSource_.size());
+}
+
+void RowOrder::inserted(int gridRow, int first, int last)
+{
+    if (!isSorted())
+        return;
+    const int n = last - first + 1;
+    for (int &row : toSource_)
+        if (row >= first)
+            row += n;
+    std::vector<int> added(static_cast<std::size_t>(n));
+    std::iota(added.begin(), added.end(), first);
+    toSource_.insert(toSource_.begin() + gridRow, added.begin(), added.end());
+    mapBack();
+}
+
+void RowOrder::removed(int sourceRow)
+{
+    if (!isSorted())
+        return;
+    toSource_.erase(toSource_.begin() + toGrid_[std::size_t(sourceRow)]);
+    for (int &row : toSource_)
+        if (row > sourceRow)
+            --row;
+    mapBack();
+}
+
+void RowOrder::mapBack()
+{
+    toGrid_.assign(toSource_.size(), 0);
+    for (std::size_t g = 0; g < toSource_.size(); ++g)
+        toGrid_[std::size_t(toSource_[g])] = int(g);
+}

@@ -88,6 +88,8 @@ void TForm1::connectHandlers()
             ui::showError(message);
     });
     DBGrid1->setConfirmDelete([this] { return ui::confirmDelete(this); });
+    // A statement that swept a table is kept only when the user says so.
+    ADOQuery1->setConfirmSweep([](const std::vector<data::Sweep> &sweeps) { return ui::confirmKeepSweep(sweeps); });
 
     // Enter in the editor or the field list runs the query.
     connect(Memo1, &Memo::returnPressed, Button1, &QPushButton::click);
@@ -204,6 +206,12 @@ void TForm1::Button1Click()
         ADOQuery1->addSql(text);
         ADOQuery1->setFirstScreenRows(std::size_t(DBGrid1->rowsOnScreen()));
         ADOQuery1->open();
+    } catch (const data::StatementUndoneError &) {
+        // The user chose it: as before the statement, their transaction too.
+        if (ADOConnection1->backend().userTransactionOpen())
+            ui::showInformation(QStringLiteral("SQL指令已復原﹐這個指令沒有留下任何變更﹔您以 BEGIN 開始的交易仍在進行中"));
+        else
+            ui::showInformation(QString::fromUtf8(data::messages::kStatementUndone));
     } catch (const data::TransactionEndedError &e) {
         // Whatever the statement's fate, the user's transaction went with it.
         ui::showInformation(e.cancelled() ? QStringLiteral("SQL指令已取消") : QStringLiteral("SQL語法錯誤!"));

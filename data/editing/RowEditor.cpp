@@ -153,10 +153,7 @@ void RowEditor::insertRecord(int at)
     const std::vector<Value> empty(std::size_t(result_.fieldCount()));
     emit rowAboutToBeInserted(at);
     result_.rows().insertRow(std::size_t(at), empty);
-    std::map<int, const char *> lost;
-    for (const auto &[r, why] : lost_)
-        lost.emplace(r >= at ? r + 1 : r, why);
-    lost_ = std::move(lost);
+    shiftRows(at, +1);
     emit rowInserted(at);
     row_ = at;
     newRow_ = true;
@@ -186,12 +183,21 @@ void RowEditor::removeRow(int row)
 {
     emit rowAboutToBeRemoved(row);
     result_.rows().removeRow(std::size_t(row));
+    shiftRows(row, -1);
+    emit rowRemoved(row);
+}
+
+// Rows at or after at move by one: the marks and the writes' history follow.
+void RowEditor::shiftRows(int at, int by)
+{
     std::map<int, const char *> lost;
     for (const auto &[r, why] : lost_)
-        if (r != row)
-            lost.emplace(r > row ? r - 1 : r, why);
+        if (by > 0 || r != at)
+            lost.emplace(r >= at + (by < 0) ? r + by : r, why);
     lost_ = std::move(lost);
-    emit rowRemoved(row);
+    for (Written &w : written_)
+        if (w.row >= at + (by < 0))
+            w.row += by;
 }
 
 // A write waits for the read: the unfinished statement must not see our own
@@ -209,7 +215,7 @@ void RowEditor::readRest()
 {
     QString failure;
     try {
-        result_.read(Result::readAll);
+        result_.read(Result::kAllRows);
     } catch (const CancelledError &) {
         emit rowsRead();
         throw;
@@ -256,6 +262,14 @@ void RowEditor::post()
     result_.rows().replaceRow(std::size_t(row), stored.row);
     if (!stored.found)
         lost_[row] = messages::kRowNotFoundAfterWrite;
+    else if (newRow_)
+        written_.push_back({Written::Kind::Insert, row, {}, stored.row, {}});
+    else {
+        std::vector<int> changed;
+        for (const auto &[column, value] : values)
+            changed.push_back(column);
+        written_.push_back({Written::Kind::Update, row, original_, stored.row, changed});
+    }
     finishEditing();
     emit rowChanged(row);
     emit rowStateChanged(row);
@@ -323,6 +337,53 @@ void RowEditor::deleteRecord(int row)
         emit rowStateChanged(row);
     }
     removeRow(row);
+    written_.push_back({Written::Kind::Delete, row, original, {}, {}});
+}
+
+void RowEditor::undo()
+{
+    if (written_.empty())
+        return;
+    if (isEditing())
+        throw DatabaseError(messages::kRowBeingEdited);
+    const Written w = written_.back();
+    readRestBeforeWriting();
+    WrittenRow stored;
+    try {
+        connection_.run(WorkKind::Write, [&] {
+            connection_.ensureOpen();
+            RowWriter writer(connection_.backend(), result_.columns(), result_.writability());
+            switch (w.kind) {
+            case Written::Kind::Update: {
+                std::map<int, Value> back;
+                for (int column : w.columns)
+                    back[column] = w.before[std::size_t(column)];
+                stored = writer.update(w.after, back);
+                break;
+            }
+            case Written::Kind::Insert: writer.remove(w.after); break;
+            case Written::Kind::Delete: stored = writer.reinsert(w.before); break;
+            }
+        });
+    } catch (const RowChangedError &) {
+        throw RowChangedError(messages::kUndoOvertaken);
+    }
+    written_.pop_back();
+    switch (w.kind) {
+    case Written::Kind::Update:
+        result_.rows().replaceRow(std::size_t(w.row), stored.row);
+        if (!stored.found)
+            lost_[w.row] = messages::kRowNotFoundAfterWrite;
+        emit rowChanged(w.row);
+        break;
+    case Written::Kind::Insert: removeRow(w.row); break;
+    case Written::Kind::Delete:
+        emit rowAboutToBeInserted(w.row);
+        result_.rows().insertRow(std::size_t(w.row), stored.row);
+        shiftRows(w.row, +1);
+        emit rowInserted(w.row);
+        break;
+    }
 }
 
 } // namespace data

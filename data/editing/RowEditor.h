@@ -97,6 +97,14 @@ public:
     // row's own unposted changes go with it; a new row is only dropped.
     // Throws DatabaseError, and then nothing is deleted.
     void deleteRecord(int row);
+    // Undoes the result's last write, back to its first one: an update
+    // writes the old values back, an insert deletes the row, a delete
+    // inserts it again. Each is a write like any other, found by the row as
+    // it was written, so a change someone made since is never overwritten
+    // (RowChangedError, nothing written). Throws DatabaseError while a row
+    // is being edited.
+    void undo();
+    bool canUndo() const { return !written_.empty() && !isEditing(); }
 
 signals:
     // Rows were read into the result's store ahead of the views.
@@ -121,6 +129,7 @@ private:
     // The cell's value holds no more than a line of text can: typing over it loses nothing.
     bool valueTakesTyping(int row, int column) const;
     void rereadRow(int row, const std::vector<Value> &original);
+    void shiftRows(int at, int by);
 
     Result &result_;
     Connection &connection_;
@@ -131,6 +140,15 @@ private:
     std::set<int> typedNull_;         // columns set to NULL, where they were not
     bool conflicted_ = false;         // a write of the row found it changed
     std::map<int, const char *> lost_; // rows gone from under their key, and why
+    // The result's writes, the last at the back, for undo.
+    struct Written {
+        enum class Kind { Update, Insert, Delete } kind;
+        int row;
+        std::vector<Value> before; // as read (update, delete)
+        std::vector<Value> after;  // as stored (update, insert)
+        std::vector<int> columns;  // an update's changed columns
+    };
+    std::vector<Written> written_;
 };
 
 } // namespace data

@@ -249,6 +249,28 @@ void RowWriter::remove(const std::vector<Value> &original)
     });
 }
 
+WrittenRow RowWriter::reinsert(const std::vector<Value> &original)
+{
+    if (writability_.deleteTable() < 0)
+        throw DatabaseError(writability_.deleteRefusal());
+    const BaseTable &table = writability_.tables()[std::size_t(writability_.deleteTable())];
+    Statement s;
+    std::string names, values;
+    for (int field : table.fields) {
+        names += (names.empty() ? "" : ", ") + column(field);
+        values += (values.empty() ? "" : ", ") + s.bind(backend_, original[std::size_t(field)]);
+    }
+    s.text = "INSERT INTO " + tableName(table) + " (" + names + ") VALUES (" + values + ")";
+    WrittenRow written{original};
+    inTransaction(backend_, [&] {
+        const WriteOutcome outcome = backend_.executeWrite(s.text, s.parameters);
+        if (outcome.rowsAffected != 1)
+            throw DatabaseError(messages::rowNotAdded(table.name));
+        takeBack(table, original, written.row, written.found);
+    });
+    return written;
+}
+
 std::optional<std::vector<Value>> RowWriter::reread(const std::vector<Value> &original)
 {
     std::vector<Value> row = original;

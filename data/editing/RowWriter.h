@@ -40,6 +40,8 @@ public:
     WrittenRow update(const std::vector<Value> &original, const std::map<int, Value> &changes);
     WrittenRow insert(const std::map<int, Value> &given);
     void remove(const std::vector<Value> &original);
+    // A deleted row inserted again with its old values, its key among them.
+    WrittenRow reinsert(const std::vector<Value> &original);
     // The row as the database now holds it, found by each table's key as
     // read; nothing when a table no longer has it. Columns of no table keep
     // their values.

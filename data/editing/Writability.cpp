@@ -20,6 +20,15 @@ std::string tableList(const std::vector<BaseTable> &tables, const std::set<int> 
 
 } // namespace
 
+Writability Writability::readOnly(std::size_t columns, const std::string &reason)
+{
+    Writability w;
+    w.tableOf_.assign(columns, -1);
+    w.readOnlyReason_.assign(columns, reason);
+    w.insertRefusal_ = w.deleteRefusal_ = reason;
+    return w;
+}
+
 Writability Writability::of(const std::vector<ColumnInfo> &columns, const TableKeys &keys)
 {
     Writability w;

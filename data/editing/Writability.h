@@ -29,6 +29,8 @@ public:
     Writability() = default;
     // keys: the key columns of each origin table, as the cursor read them.
     static Writability of(const std::vector<ColumnInfo> &columns, const TableKeys &keys);
+    // Nothing of the result takes changes, each cell saying why.
+    static Writability readOnly(std::size_t columns, const std::string &reason);
 
     bool editable(int column) const;
     bool anyEditable() const;

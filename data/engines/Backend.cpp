@@ -37,6 +37,8 @@ std::string Backend::sameValue(const std::string &column, const ColumnInfo &, co
     return value.isNull() ? column + " IS NULL" : column + " = " + bind(value);
 }
 
+void Backend::endGuarded(bool) {}
+
 bool Backend::userTransactionOpen() const { return false; }
 void Backend::endUserTransaction(bool) { cannotWrite(); }
 

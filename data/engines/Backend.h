@@ -33,9 +33,22 @@ public:
     virtual bool blocksWriters() const = 0;
 };
 
+// What a statement did that reaches a whole table, found by its effect in
+// its own transaction: every row of a table that held more than one
+// changed or deleted, or a table or a column that held data removed.
+struct Sweep {
+    enum class Kind { ChangedEveryRow, DeletedEveryRow, EmptiedTable, DroppedTable, DroppedColumns };
+    Kind kind;
+    std::string table;
+    std::int64_t rows = -1; // how many the table held, where the engine counts them
+};
+
 struct Execution {
     std::unique_ptr<Cursor> cursor; // null when the statement gave no row set
     std::int64_t rowsAffected = 0;
+    // Non-empty: the statement has run but waits in its guard (a transaction
+    // or savepoint of ours) for endGuarded() to keep or undo it.
+    std::vector<Sweep> sweeps;
 };
 
 // What a row write did: the rows it changed, and the rows of its RETURNING
@@ -58,8 +71,14 @@ public:
     // The text sent to the engine for an SQL text the user wrote.
     virtual std::string commandText(std::string_view sqlText) const = 0;
     // Runs one statement. Rejects texts with more than one statement and
-    // statements with parameters, before anything runs.
+    // statements with parameters, before anything runs. A statement that
+    // changes data runs in a guard of ours (a transaction, or a savepoint
+    // inside the user's): kept at once unless it swept a table, else left
+    // waiting for endGuarded().
     virtual Execution execute(const std::string &commandText) = 0;
+    // Keeps or undoes the statement waiting in its guard; undone, the
+    // database and the user's transaction are as before the statement.
+    virtual void endGuarded(bool keep);
 
     // Writing rows back. The statements are put together elsewhere from the
     // pieces below, the same for every engine. The defaults are standard SQL;
@@ -99,6 +118,12 @@ public:
     // Runs one statement of ours with the values bound in order.
     virtual WriteOutcome executeWrite(const std::string &statement, const std::vector<Value> &parameters);
 
+    // Every statement runs read-only: one that would change data is refused
+    // by the engine (ReadOnlyError), and no result takes changes. Set
+    // before the connection opens.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool readOnly() const { return readOnly_; }
+
     // The work in progress, set by the connection on the window's thread
     // before the job starts and cleared after it ended: the engine notes its
     // rows, lock waits and statement there, and stops once it is cancelled.
@@ -114,6 +139,7 @@ public:
 
 private:
     DatabaseWork *work_ = nullptr;
+    bool readOnly_ = false;
 };
 
 // The backend for a database name: a PostgreSQL connection URI or keyword

@@ -5,6 +5,7 @@
 #include "data/work/DatabaseWork.h"
 #include "data/Messages.h"
 #include "sql/CompoundSelect.h"
+#include "sql/StatementKind.h"
 
 #include <libpq-fe.h>
 
@@ -338,11 +339,174 @@ void markAmbiguousOrigins(const PGresult *plan, std::vector<ColumnInfo> &columns
 
 bool isFloat(Oid type) { return type == kFloat4 || type == kFloat8; }
 
+// The user's tables as the statement's guard compares them: each with its
+// storage, its columns and the rows this transaction added, changed and
+// deleted in it (the server's own counts, triggers' changes among them).
+const char *const kTablesNow =
+    "SELECT c.oid::text, n.nspname, c.relname, c.relfilenode::text,"
+    " pg_stat_get_xact_tuples_inserted(c.oid), pg_stat_get_xact_tuples_updated(c.oid),"
+    " pg_stat_get_xact_tuples_deleted(c.oid),"
+    " (SELECT count(*) FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped)"
+    " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+    " WHERE c.relkind = 'r' AND n.nspname <> 'information_schema'"
+    " AND (n.nspname NOT LIKE 'pg\\_%' OR n.oid = pg_my_temp_schema())";
+
 // Floats as text must read back exactly, whatever extra_float_digits the
 // server, the role or a pooler gives: set for this transaction alone.
 constexpr char kExactFloats[] = "SELECT set_config('extra_float_digits', '3', true)";
+// Read-only mode, for the statement's transaction alone: a pooler may hand
+// the next transaction to another server connection.
+constexpr char kReadOnlyTransaction[] = "SELECT set_config('transaction_read_only', 'on', true)";
+// read_only_sql_transaction
+constexpr char kReadOnlyState[] = "25006";
+
+bool refusedAsReadOnly(const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::string(state) == kReadOnlyState;
+}
 
 } // namespace
+
+struct PgBackend::TableState {
+    std::string schema, name, filenode;
+    std::int64_t inserted = 0, updated = 0, deleted = 0;
+    int columns = 0;
+};
+
+namespace {
+// The table as the user names it: the schema only where it is not public.
+std::string shownName(const PgBackend::TableState &t) { return t.schema == "public" ? t.name : t.schema + "." + t.name; }
+} // namespace
+
+PgBackend::TableStates PgBackend::tableStatesOf(const PGresult *r)
+{
+    TableStates states;
+    for (int row = 0; r && row < PQntuples(r); ++row) {
+        const auto text = [&](int c) { return std::string(PQgetvalue(r, row, c)); };
+        states[text(0)] = {text(1), text(2), text(3), std::atoll(PQgetvalue(r, row, 4)),
+                           std::atoll(PQgetvalue(r, row, 5)), std::atoll(PQgetvalue(r, row, 6)),
+                           std::atoi(PQgetvalue(r, row, 7))};
+    }
+    return states;
+}
+
+// How many rows each table holds now, in one command.
+std::vector<std::int64_t> PgBackend::rowCounts(const std::vector<const TableState *> &tables)
+{
+    if (tables.empty())
+        return {};
+    std::string sqlText = "SELECT ";
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        sqlText += (i ? ", " : "") + std::string("(SELECT count(*) FROM ") + quotedIdentifier(tables[i]->schema) + "." +
+                   quotedIdentifier(tables[i]->name) + ")";
+    PgResult r = wire_.exec(sqlText.c_str());
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
+        throw DatabaseError(messageOf(wire_.get(), r.get()));
+    std::vector<std::int64_t> counts;
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        counts.push_back(std::atoll(PQgetvalue(r.get(), 0, int(i))));
+    return counts;
+}
+
+// What the statement did to whole tables. Rows: every row of a table that
+// held more than one changed or deleted, by the transaction's own counts.
+// Tables and columns gone, or a table emptied at once (TRUNCATE): whether
+// they held data is seen by going back to just before the statement, which
+// must then run again to be kept (redo).
+std::vector<Sweep> PgBackend::sweepsOf(const TableStates &before, const TableStates &after, bool &redo)
+{
+    std::vector<Sweep> sweeps;
+    std::vector<const TableState *> changed, changedBefore, rewritten;
+    std::vector<std::pair<const TableState *, Sweep::Kind>> removed;
+    for (const auto &[oid, was] : before) {
+        const auto now = after.find(oid);
+        if (now == after.end()) {
+            removed.push_back({&was, Sweep::Kind::DroppedTable});
+        } else if (now->second.columns < was.columns) {
+            removed.push_back({&was, Sweep::Kind::DroppedColumns});
+        } else if (now->second.filenode != was.filenode) {
+            rewritten.push_back(&now->second);
+        } else if (now->second.updated - was.updated + now->second.deleted - was.deleted >= 2) {
+            // Every row of a table of more than one: counted only then.
+            changed.push_back(&now->second);
+            changedBefore.push_back(&was);
+        }
+    }
+    const std::vector<std::int64_t> counts = rowCounts(changed);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const TableState &now = *changed[i], &was = *changedBefore[i];
+        const std::int64_t updated = now.updated - was.updated, deleted = now.deleted - was.deleted;
+        const std::int64_t held = counts[i] + deleted - (now.inserted - was.inserted);
+        if (held > 1 && updated + deleted >= held)
+            sweeps.push_back({counts[i] == 0 ? Sweep::Kind::DeletedEveryRow : Sweep::Kind::ChangedEveryRow,
+                              shownName(now), held});
+    }
+    // A table rewritten empty was truncated; rewritten with its rows, it only moved.
+    const std::vector<std::int64_t> rewrittenCounts = rowCounts(rewritten);
+    for (std::size_t i = 0; i < rewritten.size(); ++i)
+        if (rewrittenCounts[i] == 0)
+            removed.push_back({rewritten[i], Sweep::Kind::EmptiedTable});
+    if (removed.empty())
+        return sweeps;
+    run("ROLLBACK TO SAVEPOINT orderquery_guard");
+    redo = true;
+    std::vector<const TableState *> tables;
+    for (const auto &[table, kind] : removed)
+        tables.push_back(table);
+    const std::vector<std::int64_t> held = rowCounts(tables);
+    for (std::size_t i = 0; i < removed.size(); ++i)
+        if (held[i] > 0)
+            sweeps.push_back({removed[i].second, shownName(*tables[i]), held[i]});
+    return sweeps;
+}
+
+void PgBackend::runAgain(const std::string &commandText)
+{
+    PgResult r = wire_.execParams(commandText.c_str(), 0, nullptr);
+    if (!succeeded(r))
+        throw DatabaseError(messageOf(wire_.get(), r.get()));
+}
+
+void PgBackend::keepGuard(const GuardedStatement &statement)
+{
+    run("RELEASE SAVEPOINT orderquery_guard");
+    if (statement.ownTransaction)
+        run("COMMIT");
+    else
+        endStatementGuard(statement.tag);
+}
+
+void PgBackend::undoGuard(bool ownTransaction)
+{
+    if (ownTransaction) {
+        run("ROLLBACK");
+        return;
+    }
+    guarded_ = false;
+    run("ROLLBACK TO SAVEPOINT orderquery_statement; RELEASE SAVEPOINT orderquery_statement");
+}
+
+void PgBackend::endGuarded(bool keep)
+{
+    if (!pendingGuard_)
+        return;
+    const GuardedStatement statement = std::move(*pendingGuard_);
+    pendingGuard_.reset();
+    if (!keep) {
+        undoGuard(statement.ownTransaction);
+        return;
+    }
+    try {
+        if (statement.redo)
+            runAgain(statement.text);
+        keepGuard(statement);
+    } catch (const DatabaseError &) {
+        if (!broken())
+            undoGuard(statement.ownTransaction);
+        throw;
+    }
+}
 
 // What a statement of the user's gives, before it runs.
 struct PgBackend::Description {
@@ -434,7 +598,10 @@ private:
             return;
         }
         const std::string failure = status == PGRES_TUPLES_OK ? std::string() : messageOf(wire_.get(), row_.get());
+        const bool refused = backend_.readOnly() && refusedAsReadOnly(row_.get());
         finish(status);
+        if (refused)
+            throw ReadOnlyError(failure);
         if (!failure.empty())
             throw DatabaseError(failure);
     }
@@ -564,6 +731,7 @@ void PgBackend::open()
 
 void PgBackend::close()
 {
+    pendingGuard_.reset(); // the server undoes what waited in the session
     std::lock_guard lock(watchMutex_);
     cancel_.reset();
     backendPid_ = 0;
@@ -818,6 +986,8 @@ Execution PgBackend::execute(const std::string &commandText)
         floatsAsText = std::any_of(binaryTypes.begin(), binaryTypes.end(), isFloat);
         binaryTypes.clear();
     }
+    if (width == 0)
+        return runWithoutRows(commandText);
     std::vector<ValueType> types;
     std::vector<ColumnSource> sources;
     std::vector<ColumnInfo> columns = describeColumns(d, types, sources);
@@ -831,6 +1001,8 @@ Execution PgBackend::execute(const std::string &commandText)
     const std::string explainText = "EXPLAIN (VERBOSE, FORMAT JSON) " + commandText;
     const char *tableValues[] = {tables.c_str()};
     bool sent = true;
+    if (readOnly())
+        sent = sent && PQsendQueryParams(conn, kReadOnlyTransaction, 0, nullptr, nullptr, nullptr, nullptr, 0);
     if (!tables.empty())
         sent = sent && PQsendQueryParams(conn, kTableColumns, 1, nullptr, tableValues, nullptr, nullptr, 0);
     if (explain)
@@ -839,7 +1011,7 @@ Execution PgBackend::execute(const std::string &commandText)
         sent = sent && PQsendQueryParams(conn, kExactFloats, 0, nullptr, nullptr, nullptr, nullptr, 0);
     // Each of those took the unnamed statement's place: the user's is parsed again after them.
     const int format = binaryTypes.empty() ? 0 : 1;
-    if (!tables.empty() || floatsAsText)
+    if (!tables.empty() || floatsAsText || readOnly())
         sent = sent && PQsendQueryParams(conn, commandText.c_str(), 0, nullptr, nullptr, nullptr, nullptr, format);
     else
         sent = sent && PQsendQueryPrepared(conn, "", 0, nullptr, nullptr, nullptr, format);
@@ -862,6 +1034,8 @@ Execution PgBackend::execute(const std::string &commandText)
         }
         return r;
     };
+    if (readOnly())
+        answer();
     TableKeys keys;
     if (!tables.empty()) {
         const PgResult catalog = answer();
@@ -877,45 +1051,118 @@ Execution PgBackend::execute(const std::string &commandText)
     if (floatsAsText)
         answer();
     Execution execution;
-    if (width > 0) {
-        PQsetSingleRowMode(conn);
-        execution.cursor =
-            std::make_unique<PgCursor>(*this, std::move(columns), std::move(keys), std::move(types), std::move(binaryTypes));
-        return execution;
+    PQsetSingleRowMode(conn);
+    execution.cursor =
+        std::make_unique<PgCursor>(*this, std::move(columns), std::move(keys), std::move(types), std::move(binaryTypes));
+    return execution;
+}
+
+// Every result of the pipeline up to its sync: the first of each command's
+// (or its abort), in the order sent.
+std::vector<PgResult> PgBackend::pipelineResults(int commands)
+{
+    std::vector<PgResult> results;
+    for (int i = 0; i < commands; ++i) {
+        PgResult first = wire_.next();
+        if (!wire_.get() || PQstatus(wire_.get()) == CONNECTION_BAD)
+            throw DatabaseError(messageOf(wire_.get(), first.get()));
+        while (first && wire_.next()) {
+        }
+        results.push_back(std::move(first));
     }
-    if (DatabaseWork *w = work())
-        w->noteNoRowSet();
-    std::string failure, tag;
     for (;;) {
         PgResult r = wire_.next();
-        if (!wire_.get())
-            throw DatabaseError(messages::kServerSilent);
-        if (!r)
-            continue;
-        const ExecStatusType status = PQresultStatus(r.get());
-        if (status == PGRES_PIPELINE_SYNC)
+        if (!wire_.get() || PQstatus(wire_.get()) == CONNECTION_BAD)
+            throw DatabaseError(messageOf(wire_.get(), r.get()));
+        if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
             break;
-        switch (status) {
-        case PGRES_COMMAND_OK:
-            execution.rowsAffected += std::atoll(PQcmdTuples(r.get()));
-            tag = PQcmdStatus(r.get());
-            break;
-        case PGRES_EMPTY_QUERY: failure = messages::kNoStatement; break;
-        case PGRES_TUPLES_OK: break;
-        default:
-            if (failure.empty())
-                failure = messageOf(wire_.get(), r.get());
-            if (PQstatus(wire_.get()) == CONNECTION_BAD) {
-                wire_.close();
-                throw DatabaseError(failure);
-            }
-        }
     }
     endPipeline();
-    tag = tag.substr(0, tag.find(' '));
-    endStatementGuard(tag);
-    if (!failure.empty())
+    return results;
+}
+
+// A statement without rows. One that may change data runs in a guard of
+// ours: a transaction of its own, or inside the user's the savepoint every
+// statement of theirs has, and a savepoint for itself within it. Its effect
+// is read from the catalog and the transaction's own row counts, taken
+// before and after it in the same pipeline.
+Execution PgBackend::runWithoutRows(const std::string &commandText)
+{
+    if (DatabaseWork *w = work())
+        w->noteNoRowSet();
+    PGconn *conn = wire_.get();
+    const bool ownTransaction = !transactionOpen_;
+    const bool guard = (ownTransaction || guarded_) && !sql::isTransactionControl(commandText) && !readOnly();
+    const auto send = [&](const char *sqlText) {
+        if (!PQsendQueryParams(conn, sqlText, 0, nullptr, nullptr, nullptr, nullptr, 0))
+            throw DatabaseError(messageOf(conn));
+    };
+    int commands = 0;
+    if (readOnly())
+        send(kReadOnlyTransaction), ++commands;
+    if (guard) {
+        if (ownTransaction)
+            send("BEGIN"), ++commands;
+        send(kTablesNow), ++commands;
+        send("SAVEPOINT orderquery_guard"), ++commands;
+    }
+    // Parsed again: the commands before took the unnamed statement's place.
+    send(commandText.c_str()), ++commands;
+    if (guard)
+        send(kTablesNow), ++commands;
+    if (!PQpipelineSync(conn))
+        throw DatabaseError(messageOf(conn));
+    std::vector<PgResult> results;
+    try {
+        results = pipelineResults(commands);
+    } catch (const DatabaseError &) {
+        if (wire_.get())
+            abortPipeline();
+        throw;
+    }
+    const int statement = guard ? commands - 2 : commands - 1;
+    const PgResult &ran = results[std::size_t(statement)];
+    Execution execution;
+    if (!ran || PQresultStatus(ran.get()) != PGRES_COMMAND_OK) {
+        const std::string failure = ran && PQresultStatus(ran.get()) == PGRES_EMPTY_QUERY
+                                        ? std::string(messages::kNoStatement)
+                                        : messageOf(wire_.get(), ran.get());
+        const char *state = ran ? PQresultErrorField(ran.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (guard)
+            undoGuard(ownTransaction);
+        // active_sql_transaction: VACUUM, CREATE DATABASE and the like run
+        // outside any transaction, as the guard cannot reach them.
+        if (guard && ownTransaction && state && std::string(state) == "25001") {
+            PgResult alone = wire_.execParams(commandText.c_str(), 0, nullptr);
+            if (!succeeded(alone))
+                throw DatabaseError(messageOf(wire_.get(), alone.get()));
+            execution.rowsAffected = std::atoll(PQcmdTuples(alone.get()));
+            return execution;
+        }
+        if (!guard)
+            endStatementGuard("");
+        if (readOnly() && refusedAsReadOnly(ran.get()))
+            throw ReadOnlyError(failure);
         throw DatabaseError(failure);
+    }
+    execution.rowsAffected = std::atoll(PQcmdTuples(ran.get()));
+    std::string tag = PQcmdStatus(ran.get());
+    tag = tag.substr(0, tag.find(' '));
+    if (!guard) {
+        endStatementGuard(tag);
+        return execution;
+    }
+    const TableStates before = tableStatesOf(results[std::size_t(ownTransaction ? 1 : 0)].get());
+    const TableStates after = tableStatesOf(results.back().get());
+    GuardedStatement pending{commandText, tag, ownTransaction, false};
+    execution.sweeps = sweepsOf(before, after, pending.redo);
+    if (execution.sweeps.empty()) {
+        if (pending.redo)
+            runAgain(commandText);
+        keepGuard(pending);
+        return execution;
+    }
+    pendingGuard_ = std::move(pending);
     return execution;
 }
 

@@ -5,6 +5,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 
 typedef struct pg_conn PGconn;
@@ -26,6 +29,9 @@ namespace data {
 // 取消 undoes that statement only and their transaction goes on.
 class PgBackend : public Backend {
 public:
+    // A table as a statement's guard compares it before and after.
+    struct TableState;
+
     explicit PgBackend(std::string conninfo);
     ~PgBackend() override;
 
@@ -34,6 +40,7 @@ public:
     bool isOpen() const override;
     std::string commandText(std::string_view sqlText) const override;
     Execution execute(const std::string &commandText) override;
+    void endGuarded(bool keep) override;
 
     std::string placeholder(int n) const override;
     Affinity affinity(const ColumnInfo &column) const override;
@@ -53,6 +60,23 @@ private:
     struct CancelRequest;
     struct Description;
     struct LockWatch;
+    using TableStates = std::map<std::string, TableState>; // by the table's OID
+    // A statement of the user's that ran in its guard and waits to be kept or undone.
+    struct GuardedStatement {
+        std::string text;
+        std::string tag;
+        bool ownTransaction = false; // the guard is a transaction of ours, not a savepoint in the user's
+        bool redo = false;           // undone already to see what it removed: kept by running it again
+    };
+
+    Execution runWithoutRows(const std::string &commandText);
+    std::vector<PgResult> pipelineResults(int commands);
+    static TableStates tableStatesOf(const PGresult *r);
+    std::vector<std::int64_t> rowCounts(const std::vector<const TableState *> &tables);
+    std::vector<Sweep> sweepsOf(const TableStates &before, const TableStates &after, bool &redo);
+    void runAgain(const std::string &commandText);
+    void keepGuard(const GuardedStatement &statement);
+    void undoGuard(bool ownTransaction);
 
     void run(const char *sqlText);
     Description describe(const std::string &commandText);
@@ -69,6 +93,7 @@ private:
     PgWire wire_;
     bool savepoint_ = false; // writing inside a transaction the user opened
     bool guarded_ = false;   // the user's statement runs under our savepoint
+    std::optional<GuardedStatement> pendingGuard_;
     // A transaction was open as our last command began: a connection that
     // breaks takes it along, and the reconnect reports that.
     bool transactionOpen_ = false;

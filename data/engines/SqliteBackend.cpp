@@ -5,12 +5,14 @@
 #include "data/Messages.h"
 #include "sql/ColonParameters.h"
 #include "sql/CompoundSelect.h"
+#include "sql/SqlWords.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -174,12 +176,231 @@ std::map<TableName, int> tableReads(sqlite3 *db, sqlite3_stmt *stmt)
 
 using ViewNames = std::set<std::string>;
 
-// Notes each view whose columns the statement reads while it is prepared.
-int noteViews(void *views, int action, const char *, const char *, const char *, const char *innermost)
+// What the statement touches as it is prepared, its triggers' actions
+// among it: the views whose columns it reads, and the tables it writes,
+// removes or alters.
+struct Touched {
+    ViewNames views;
+    std::set<TableName> written, dropped, altered;
+};
+
+bool isInternal(const char *table) { return std::string_view(table).rfind("sqlite_", 0) == 0; }
+
+int noteTouched(void *touched, int action, const char *a1, const char *a2, const char *database, const char *innermost)
 {
-    if (action == SQLITE_READ && innermost)
-        static_cast<ViewNames *>(views)->insert(innermost);
+    auto &t = *static_cast<Touched *>(touched);
+    const std::string schema = database ? database : "main";
+    switch (action) {
+    case SQLITE_READ:
+        if (innermost)
+            t.views.insert(innermost);
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+        if (a1 && !isInternal(a1))
+            t.written.insert({schema, a1});
+        break;
+    case SQLITE_DELETE:
+        if (a1 && !isInternal(a1)) {
+            t.written.insert({schema, a1});
+            // The delete still runs, row by row, where the engine would
+            // empty a whole table at once unseen by the update hook; a
+            // table being dropped is asked about too, and must go.
+            if (!t.dropped.count({schema, a1}) && !t.dropped.count({"temp", a1}))
+                return SQLITE_IGNORE;
+        }
+        break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        if (a1 && !isInternal(a1))
+            t.dropped.insert({action == SQLITE_DROP_TEMP_TABLE ? "temp" : schema, a1});
+        break;
+    case SQLITE_ALTER_TABLE:
+        if (a1 && a2)
+            t.altered.insert({a1, a2});
+        break;
+    default: break;
+    }
     return SQLITE_OK;
+}
+
+} // namespace
+
+// A statement of the user's that changes data runs in a transaction of
+// ours, or a savepoint inside the user's, and is judged by what it did. Its
+// rows' changes are counted as they happen (the update hook: the authorizer
+// has the engine delete row by row, not a whole table at once), and a table
+// is counted only where that cannot tell: one without rowid, which the hook
+// does not see, and one the statement removes or alters, before it does.
+class SqliteBackend::Guard {
+public:
+    Guard(sqlite3 *db, const Touched &touched)
+        : db_(db), inUserTransaction_(!sqlite3_get_autocommit(db))
+    {
+        exec(inUserTransaction_ ? "SAVEPOINT orderquery_guard" : "BEGIN");
+        for (const TableName &t : touched.written)
+            tables_[t] = {};
+        for (const TableName &t : touched.dropped)
+            tables_[t].removed = true;
+        for (const TableName &t : touched.altered)
+            tables_[t].removed = true;
+        for (auto &[name, table] : tables_) {
+            table.isTable = isTable(name, table.withoutRowid);
+            if (table.isTable && (table.removed || table.withoutRowid)) {
+                table.rowsBefore = rowCount(name);
+                table.columnsBefore = columnCount(name);
+            }
+        }
+        sqlite3_update_hook(db_, &Guard::noteRow, this);
+    }
+    ~Guard() { sqlite3_update_hook(db_, nullptr, nullptr); }
+
+    std::vector<Sweep> sweeps()
+    {
+        sqlite3_update_hook(db_, nullptr, nullptr);
+        std::vector<Sweep> found;
+        for (auto &[name, table] : tables_) {
+            if (!table.isTable)
+                continue; // a view, written through its triggers
+            const std::string shown = name.first == "main" ? name.second : name.first + "." + name.second;
+            if (table.removed) {
+                bool withoutRowid = false;
+                if (!isTable(name, withoutRowid)) {
+                    if (table.rowsBefore > 0)
+                        found.push_back({Sweep::Kind::DroppedTable, shown, table.rowsBefore});
+                    continue;
+                }
+                if (columnCount(name) < table.columnsBefore && table.rowsBefore > 0) {
+                    found.push_back({Sweep::Kind::DroppedColumns, shown, table.rowsBefore});
+                    continue;
+                }
+            }
+            const std::int64_t changed = table.updated + table.deleted;
+            if (table.withoutRowid) {
+                // Unseen by the hook: only a table emptied tells.
+                const std::int64_t now = rowCount(name);
+                if (now == 0 && table.rowsBefore > 1)
+                    found.push_back({Sweep::Kind::DeletedEveryRow, shown, table.rowsBefore});
+                continue;
+            }
+            if (changed < 2)
+                continue; // a table of more than one row, every row of it
+            // The rowids' span bounds the rows left: where the changes reach
+            // it, every row changed, and the table need not be counted.
+            const std::int64_t span = rowidSpan(name);
+            const std::int64_t now = changed >= span + table.deleted - table.inserted ? span : rowCount(name);
+            const std::int64_t held = now + table.deleted - table.inserted;
+            if (held > 1 && changed >= held)
+                found.push_back({now == 0 ? Sweep::Kind::DeletedEveryRow : Sweep::Kind::ChangedEveryRow, shown, held});
+        }
+        return found;
+    }
+
+    void end(bool keep)
+    {
+        // A failure may have ended the transaction already (ON CONFLICT ROLLBACK).
+        if (sqlite3_get_autocommit(db_))
+            return;
+        if (keep)
+            exec(inUserTransaction_ ? "RELEASE orderquery_guard" : "COMMIT");
+        else
+            exec(inUserTransaction_ ? "ROLLBACK TO orderquery_guard; RELEASE orderquery_guard" : "ROLLBACK");
+    }
+
+private:
+    struct Table {
+        bool isTable = false, withoutRowid = false, removed = false;
+        std::int64_t rowsBefore = -1;
+        int columnsBefore = 0;
+        std::int64_t updated = 0, deleted = 0, inserted = 0;
+    };
+
+    void exec(const char *sqlText)
+    {
+        if (sqlite3_exec(db_, sqlText, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(db_);
+    }
+
+    bool isTable(const TableName &t, bool &withoutRowid)
+    {
+        Statement list = prepare(db_, "SELECT type, wr FROM pragma_table_list(?1) WHERE schema = ?2");
+        bindText(db_, list.get(), 1, t.second);
+        bindText(db_, list.get(), 2, t.first);
+        if (sqlite3_step(list.get()) != SQLITE_ROW)
+            return false;
+        withoutRowid = sqlite3_column_int(list.get(), 1) != 0;
+        return std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0))) == "table";
+    }
+
+    std::int64_t rowCount(const TableName &t)
+    {
+        Statement count = prepare(db_, "SELECT count(*) FROM " + quotedIdentifier(t.first) + "." + quotedIdentifier(t.second));
+        if (sqlite3_step(count.get()) != SQLITE_ROW)
+            fail(db_);
+        return sqlite3_column_int64(count.get(), 0);
+    }
+
+    // max(rowid) - min(rowid) + 1, 0 for an empty table: a look at each of
+    // the table's ends (one query each: the engine takes a lone min or max
+    // from the end, both together by reading every row), where a count
+    // reads every page.
+    std::int64_t rowidSpan(const TableName &t)
+    {
+        const auto end = [&](const char *which) -> std::optional<std::int64_t> {
+            Statement s = prepare(db_, std::string("SELECT ") + which + "(rowid) FROM " + quotedIdentifier(t.first) + "." +
+                                           quotedIdentifier(t.second));
+            if (sqlite3_step(s.get()) != SQLITE_ROW)
+                fail(db_);
+            if (sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
+                return std::nullopt;
+            return sqlite3_column_int64(s.get(), 0);
+        };
+        const std::optional<std::int64_t> least = end("min"), most = end("max");
+        return least && most ? *most - *least + 1 : 0;
+    }
+
+    int columnCount(const TableName &t)
+    {
+        Statement info = prepare(db_, "SELECT count(*) FROM pragma_table_xinfo(?1, ?2)");
+        bindText(db_, info.get(), 1, t.second);
+        bindText(db_, info.get(), 2, t.first);
+        return sqlite3_step(info.get()) == SQLITE_ROW ? sqlite3_column_int(info.get(), 0) : 0;
+    }
+
+    // For every row: the last table's entry is kept, its name compared
+    // first by the engine's own pointer, which stays for the statement.
+    static void noteRow(void *self, int op, const char *database, const char *table, sqlite3_int64)
+    {
+        auto &guard = *static_cast<Guard *>(self);
+        if (table != guard.lastName_) {
+            const auto it = guard.tables_.find({database ? database : "main", table ? table : ""});
+            guard.last_ = it == guard.tables_.end() ? nullptr : &it->second;
+            guard.lastName_ = table;
+        }
+        if (!guard.last_)
+            return;
+        if (op == SQLITE_UPDATE)
+            ++guard.last_->updated;
+        else if (op == SQLITE_DELETE)
+            ++guard.last_->deleted;
+        else
+            ++guard.last_->inserted;
+    }
+
+    sqlite3 *db_;
+    const bool inUserTransaction_;
+    std::map<TableName, Table> tables_;
+    const char *lastName_ = nullptr;
+    Table *last_ = nullptr;
+};
+
+namespace {
+
+// Statements the engine runs outside any transaction, or differently in one.
+bool runsOutsideTransactions(std::string_view commandText)
+{
+    const std::string_view first = sql::firstWord(commandText);
+    return sql::sameWord(first, "VACUUM") || sql::sameWord(first, "PRAGMA");
 }
 
 // Whether the statement, or a view it reads, is a compound select.
@@ -432,6 +653,9 @@ sqlite3 *SqliteBackend::openFile(bool &wal)
     }
     stmt.reset();
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    // Read-only mode: the engine itself refuses every change of the file.
+    if (readOnly())
+        sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
     wal = upper(mode) == "WAL";
     return db;
 }
@@ -463,6 +687,7 @@ sqlite3 *SqliteBackend::writeDb()
 
 void SqliteBackend::close()
 {
+    guarded_.reset(); // closing the connection undoes what waited in it
     std::lock_guard lock(interruptMutex_);
     writing_ = nullptr;
     if (side_)
@@ -511,8 +736,8 @@ Execution SqliteBackend::execute(const std::string &commandText)
     const char *end = begin + commandText.size();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
-    ViewNames views;
-    sqlite3_set_authorizer(db_, noteViews, &views);
+    Touched touched;
+    sqlite3_set_authorizer(db_, noteTouched, &touched);
     const int prepared = sqlite3_prepare_v2(db_, begin, int(commandText.size()), &raw, &tail);
     sqlite3_set_authorizer(db_, nullptr, nullptr);
     if (prepared != SQLITE_OK)
@@ -542,17 +767,49 @@ Execution SqliteBackend::execute(const std::string &commandText)
     if (sqlite3_column_count(raw) == 0) {
         if (DatabaseWork *w = work())
             w->noteNoRowSet();
+        std::unique_ptr<Guard> guard;
+        if (!readOnly() && !sqlite3_stmt_readonly(raw) && !runsOutsideTransactions(commandText))
+            guard = std::make_unique<Guard>(db_, touched);
         const auto before = sqlite3_total_changes64(db_);
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         }
-        if (rc != SQLITE_DONE)
-            throw DatabaseError(errorOf(db_));
+        if (rc != SQLITE_DONE) {
+            const std::string failure = errorOf(db_);
+            const bool refused = (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_READONLY && readOnly();
+            stmt.reset();
+            if (guard)
+                guard->end(false);
+            if (refused)
+                throw ReadOnlyError(failure);
+            throw DatabaseError(failure);
+        }
         result.rowsAffected = sqlite3_total_changes64(db_) - before;
+        stmt.reset();
+        if (guard) {
+            result.sweeps = guard->sweeps();
+            if (result.sweeps.empty())
+                guard->end(true);
+            else
+                guarded_ = std::move(guard);
+        }
         return result;
     }
-    result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, views, *unfinished_);
+    try {
+        result.cursor = std::make_unique<SqliteCursor>(db_, std::move(stmt), walMode_, touched.views, *unfinished_);
+    } catch (const DatabaseError &e) {
+        if (readOnly() && (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_READONLY)
+            throw ReadOnlyError(e.what());
+        throw;
+    }
     return result;
+}
+
+void SqliteBackend::endGuarded(bool keep)
+{
+    std::unique_ptr<Guard> guard = std::move(guarded_);
+    if (guard)
+        guard->end(keep);
 }
 
 std::string SqliteBackend::placeholder(int n) const { return "?" + std::to_string(n); }

@@ -10,6 +10,7 @@ namespace data {
 class SqliteBackend : public Backend {
 public:
     struct UnfinishedReads;
+    class Guard;
 
     explicit SqliteBackend(std::string path);
     ~SqliteBackend() override;
@@ -19,6 +20,7 @@ public:
     bool isOpen() const override { return db_ != nullptr; }
     std::string commandText(std::string_view sqlText) const override;
     Execution execute(const std::string &commandText) override;
+    void endGuarded(bool keep) override;
 
     std::string placeholder(int n) const override;
     std::string sameValue(const std::string &column, const ColumnInfo &info, const Value &value, bool key,
@@ -47,6 +49,7 @@ private:
     bool walMode_ = false;
     bool savepoint_ = false; // writing inside a transaction the user opened
     std::unique_ptr<UnfinishedReads> unfinished_;
+    std::unique_ptr<Guard> guarded_; // a statement of the user's waiting to be kept or undone
 };
 
 } // namespace data

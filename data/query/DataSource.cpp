@@ -5,22 +5,20 @@
 #include "data/editing/RowEditor.h"
 #include "data/DatabaseError.h"
 #include "data/export/ValueText.h"
+#include "data/query/HugeResults.h"
 
 namespace data {
 
 namespace {
-constexpr std::size_t kBatchRows = 2048;
-constexpr qint64 kAnnounceMs = 100;
-constexpr int kMostRowsAnnounced = 1 << 16;
 
-QString displayText(const CellView &cell)
+QVariant valueOf(const CellView &cell)
 {
     switch (cell.type) {
     case ValueType::Null: return {};
-    case ValueType::Integer: return QString::number(cell.integer);
-    case ValueType::Real: return QString::number(cell.real, 'g', 15);
+    case ValueType::Integer: return qlonglong(cell.integer);
+    case ValueType::Real: return cell.real;
     case ValueType::Text: return textFromUtf8(cell.bytes);
-    case ValueType::Blob: return QStringLiteral("(BLOB)");
+    case ValueType::Blob: return QByteArray(cell.bytes.data(), qsizetype(cell.bytes.size()));
     }
     return {};
 }
@@ -31,7 +29,7 @@ DataSource::DataSource(Query *query, QObject *parent)
 {
     toEndTimer_.setSingleShot(true);
     announced_.start();
-    connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readToEnd);
+    connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readRestSoon);
     catchUpTimer_.setSingleShot(true);
     connect(&catchUpTimer_, &QTimer::timeout, this, &DataSource::catchUp);
     connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
@@ -39,7 +37,7 @@ DataSource::DataSource(Query *query, QObject *parent)
     // What waited for the connection to be free goes on.
     connect(query_->connection(), &Connection::idle, this, [this] {
         if (endPending_)
-            readToEnd();
+            readRestSoon();
     });
 }
 
@@ -89,7 +87,7 @@ void DataSource::followEditor(RowEditor &editor)
     connect(&editor, &RowEditor::rowChanged, this,
             [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     connect(&editor, &RowEditor::cellChanged, this, [this](int row, int column) {
-        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole, Qt::EditRole});
+        emit dataChanged(index(row, column), index(row, column), {Qt::EditRole, TypedRole, IsNullRole});
     });
     connect(&editor, &RowEditor::rowStateChanged, this, &DataSource::rowStateChanged);
 }
@@ -109,23 +107,22 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
     const Result *result = query_->result();
     if (!result || !index.isValid() || index.row() >= shownRows_ || index.column() >= result->fieldCount())
         return {};
-    const CellView cell = result->rows().cell(std::size_t(index.row()), std::size_t(index.column()));
+    const int row = index.row(), column = index.column();
+    // Reading a cell may decompress it: only for the roles that need it.
+    const auto cell = [&] { return result->rows().cell(std::size_t(row), std::size_t(column)); };
+    const QString *typed = result->editor().typedText(row, column);
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::EditRole:
-        if (const QString *typed = result->editor().typedText(index.row(), index.column()))
-            return *typed;
-        // The editor, copies and exports take the exact value, not its
-        // rounded display nor "(BLOB)".
-        return role == Qt::EditRole ? exactText(cell) : displayText(cell);
+        // The editor, copies and exports take the exact value.
+        return typed ? *typed : exactText(cell());
+    case TypedRole:
+        return typed ? QVariant(*typed) : QVariant();
+    case ValueRole:
+        return valueOf(cell());
     case IsNullRole:
-        if (const QString *typed = result->editor().typedText(index.row(), index.column()))
-            return result->editor().isTypedNull(index.row(), index.column()) && typed->isEmpty();
-        return cell.type == ValueType::Null;
-    case Qt::TextAlignmentRole:
-        if (cell.type == ValueType::Integer || cell.type == ValueType::Real)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+        if (typed)
+            return result->editor().isTypedNull(row, column) && typed->isEmpty();
+        return cell().type == ValueType::Null;
     default:
         return {};
     }
@@ -152,7 +149,7 @@ bool DataSource::canFetchMore(const QModelIndex &parent) const
 void DataSource::fetchMore(const QModelIndex &parent)
 {
     if (!parent.isValid())
-        readRows(kBatchRows, Announce::Now);
+        readRows(huge::kFetchRows, Announce::Now);
 }
 
 // While other work runs on the connection (a view asking from inside its
@@ -172,7 +169,7 @@ void DataSource::readRows(std::size_t maxRows, Announce when)
             // (catchUp).
             if (when == Announce::Now)
                 announceRows();
-            else if (announced_.hasExpired(kAnnounceMs))
+            else if (announced_.hasExpired(huge::kAnnounceMs))
                 catchUpTimer_.start(0);
         });
     } catch (const CancelledError &) {
@@ -210,7 +207,7 @@ void DataSource::announceRows(int most)
 
 // Waits for work in progress (the connection's idle), then reads the rest
 // as work of its own.
-void DataSource::readToEnd()
+void DataSource::readRestSoon()
 {
     if (isFullyRead() && !behind()) {
         emit fullyRead();
@@ -224,7 +221,7 @@ void DataSource::readToEnd()
     if (query_->connection()->busy())
         return; // idle brings it back
     toEndTimer_.stop();
-    readRows(Result::readAll, Announce::Periodically);
+    readRows(Result::kAllRows, Announce::Periodically);
     catchUpTimer_.start(0);
 }
 
@@ -234,7 +231,7 @@ void DataSource::readToEnd()
 void DataSource::catchUp()
 {
     if (behind()) {
-        announceRows(kMostRowsAnnounced);
+        announceRows(huge::kMostRowsAnnounced);
         // Started anew after the piece, not repeating: a repeating timer
         // falls due again before timers waiting meanwhile, which then wait on.
         catchUpTimer_.start(0);
@@ -247,9 +244,9 @@ void DataSource::catchUp()
         emit fullyRead();
 }
 
-bool DataSource::readAll()
+bool DataSource::readRest()
 {
-    readRows(Result::readAll, Announce::Periodically);
+    readRows(Result::kAllRows, Announce::Periodically);
     announceRows(); // every row, now: the caller goes on with them
     return isFullyRead();
 }

@@ -23,11 +23,17 @@ class RowEditor;
 class DataSource : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // True for a cell that holds NULL (as stored, or as set by the user):
-    // its display text is empty, so the grid draws it apart.
+    // The model gives values; how they look is the grid's (ui/CellLook.h).
+    // True for a cell that holds NULL, as stored or as set by the user.
     static constexpr int IsNullRole = Qt::UserRole + 1;
-    // Qt::EditRole gives the value as a text that reads back as itself
-    // (data::exactText), Qt::DisplayRole as the grid shows it.
+    // The stored value: none for NULL, else a qlonglong, a double, a QString
+    // or a QByteArray (a blob). What was typed over it does not change it.
+    static constexpr int ValueRole = Qt::UserRole + 2;
+    // The text typed into the cell while its row is being edited; none for
+    // a cell left as it was.
+    static constexpr int TypedRole = Qt::UserRole + 3;
+    // Qt::EditRole gives the typed text, else the value as a text that
+    // reads back as itself (data::exactText).
 
     explicit DataSource(Query *query, QObject *parent = nullptr);
 
@@ -47,11 +53,11 @@ public:
 
     // Reads the rest as work on the connection (after any work in progress);
     // fullyRead() when done. A cancelled read keeps the rows read so far.
-    void readToEnd();
+    void readRestSoon();
     bool isFullyRead() const;
     // Reads the rest now, as one piece of work; false when it stopped before
     // the end (cancelled, failed, or other work in progress).
-    bool readAll();
+    bool readRest();
 
 signals:
     void fullyRead();
@@ -75,7 +81,7 @@ private:
     QTimer toEndTimer_; // reads to the end in a turn of its own after opening
     QTimer catchUpTimer_; // then shows the rows left over, piece by piece
     QElapsedTimer announced_; // since views last learnt of new rows
-    bool endPending_ = false; // readToEnd tells fullyRead once the views have every row
+    bool endPending_ = false; // readRestSoon tells fullyRead once the views have every row
 };
 
 } // namespace data

@@ -69,11 +69,13 @@ void Query::open()
         throw DatabaseError(messages::kNulInSql);
     Execution execution;
     std::unique_ptr<RowStore> firstRows;
-    connection_->run(WorkKind::Statement, [&] {
+    const auto statement = [&] {
         connection_->ensureOpen();
         execution = connection_->backend().execute(commandText_.toStdString());
-        if (!execution.cursor)
+        if (!execution.cursor && execution.sweeps.empty())
             throw NoRowSetError(execution.rowsAffected);
+        if (!execution.cursor)
+            return;
         // Long values of the first rows stay as they are: few, and painted first.
         firstRows = std::make_unique<RowStore>(execution.cursor->columns().size());
         Cursor &cursor = *execution.cursor;
@@ -81,7 +83,17 @@ void Query::open()
         cursor.fetch(*firstRows, firstScreenRows_);
         while (firstRows->rowCount() < most && firstRows->byteCount() < kFirstBatchBytes && !cursor.atEnd())
             cursor.fetch(*firstRows, kFirstBatchStep);
-    });
+    };
+    try {
+        connection_->run(WorkKind::Statement, statement);
+    } catch (const CancelledError &) {
+        // Cancelled as it ended: what waits in its guard is undone.
+        if (!execution.sweeps.empty())
+            connection_->run(WorkKind::Write, [this] { connection_->backend().endGuarded(false); });
+        throw;
+    }
+    if (!execution.cursor)
+        settleSweep(execution);
     std::vector<std::string> names;
     for (const ColumnInfo &c : execution.cursor->columns())
         names.push_back(c.name);
@@ -101,6 +113,22 @@ void Query::discard()
     emit resultAboutToChange();
     result_.reset();
     emit resultChanged();
+}
+
+// The statement has run and waits in its guard: the user keeps or undoes
+// it. Either way it ends as a statement without rows does.
+void Query::settleSweep(const Execution &execution)
+{
+    bool keep = true;
+    try {
+        keep = !confirmSweep_ || confirmSweep_(execution.sweeps);
+    } catch (...) {
+        keep = false;
+    }
+    connection_->run(WorkKind::Write, [&] { connection_->backend().endGuarded(keep); });
+    if (!keep)
+        throw StatementUndoneError();
+    throw NoRowSetError(execution.rowsAffected);
 }
 
 void Query::close()

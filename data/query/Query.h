@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace data {
@@ -36,6 +37,10 @@ public:
     // Rows the first read brings at the least: a screenful of the largest
     // grid that shows the result. Short rows bring more.
     void setFirstScreenRows(std::size_t rows) { firstScreenRows_ = rows; }
+    // Asked, on this thread, whether to keep a statement that swept a
+    // table (Backend::execute); without it such a statement is kept.
+    using ConfirmSweep = std::function<bool(const std::vector<Sweep> &)>;
+    void setConfirmSweep(ConfirmSweep confirm) { confirmSweep_ = std::move(confirm); }
 
     int fieldCount() const { return result_ ? result_->fieldCount() : 0; }
     QString fieldName(int index) const;
@@ -52,11 +57,13 @@ signals:
 
 private:
     void sqlChanged();
+    [[noreturn]] void settleSweep(const Execution &execution);
 
     Connection *connection_;
     QStringList sql_;
     QString commandText_;
     std::size_t firstScreenRows_ = 64;
+    ConfirmSweep confirmSweep_;
     std::unique_ptr<Result> result_;
 };
 

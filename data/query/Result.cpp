@@ -2,6 +2,7 @@
 
 #include "data/work/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/Messages.h"
 
 #include <QElapsedTimer>
 
@@ -21,7 +22,9 @@ constexpr std::size_t kLargestBatch = 1 << 18;
 Result::Result(std::unique_ptr<Cursor> cursor, QStringList fieldNames, Connection &connection, RowStore &&firstRows)
     : cursor_(std::move(cursor)), columns_(cursor_->columns()), fieldNames_(std::move(fieldNames)),
       connection_(connection), rows_(columns_.size()), more_(!cursor_->atEnd()),
-      blocksWriters_(cursor_->blocksWriters()), writability_(Writability::of(columns_, cursor_->originKeys())),
+      blocksWriters_(cursor_->blocksWriters()), writability_(connection.backend().readOnly()
+                         ? Writability::readOnly(columns_.size(), messages::kReadOnlyMode)
+                         : Writability::of(columns_, cursor_->originKeys())),
       editor_(*this, connection)
 {
     rows_.adopt(std::move(firstRows));

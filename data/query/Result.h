@@ -42,12 +42,12 @@ public:
 
     bool canFetchMore() const { return more_; }
     bool blocksWriters() const { return blocksWriters_; }
-    // Reads up to maxRows more rows (all of them with readAll) as work on the
+    // Reads up to maxRows more rows (all of them with kAllRows) as work on the
     // connection. Each batch that reaches the store calls arrived, on the
     // caller's thread. Throws DatabaseError, after which the result reads
     // nothing more, or CancelledError, after which it goes on from there;
     // the rows read before either stay.
-    static constexpr std::size_t readAll = std::size_t(-1);
+    static constexpr std::size_t kAllRows = std::size_t(-1);
     void read(std::size_t maxRows, const std::function<void()> &arrived = {});
 
     // Which columns take changes, from the columns' origins and keys.

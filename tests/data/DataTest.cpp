@@ -323,8 +323,8 @@ void DataTest::openReadsFieldsAndRows()
     QCOMPARE(s.query.fieldCount(), 5);
     QCOMPARE(s.query.fieldName(0), QString("訂單編號"));
     QCOMPARE(s.source.rowCount(), 3);
-    QCOMPARE(s.source.index(0, 4).data().toString(), QString("急件"));
-    QVERIFY(s.source.index(1, 4).data().isNull() || s.source.index(1, 4).data().toString().isEmpty());
+    QCOMPARE(s.source.index(0, 4).data(Qt::EditRole).toString(), QString("急件"));
+    QVERIFY(s.source.index(1, 4).data(Qt::EditRole).isNull() || s.source.index(1, 4).data(Qt::EditRole).toString().isEmpty());
     QSignalSpy closed(&s.query, &Query::afterClose);
     s.query.close();
     s.query.close();
@@ -496,7 +496,7 @@ void DataTest::largeResultIsReadAsNeeded()
     while (s.source.canFetchMore())
         s.source.fetchMore();
     QCOMPARE(s.source.rowCount(), 10000);
-    QCOMPARE(s.source.index(9999, 2).data().toString(), QString("第10000筆"));
+    QCOMPARE(s.source.index(9999, 2).data(Qt::EditRole).toString(), QString("第10000筆"));
 }
 
 // An error in the middle of the rows: those read before it are all there,
@@ -550,7 +550,7 @@ void DataTest::walReadDoesNotBlockWritersAndStaysStable()
     db.exec("UPDATE 大表 SET t = 'changed'"); // another program writes meanwhile
     while (s.source.canFetchMore())
         s.source.fetchMore();
-    QCOMPARE(s.source.index(9999, 2).data().toString(), QString("第10000筆"));
+    QCOMPARE(s.source.index(9999, 2).data(Qt::EditRole).toString(), QString("第10000筆"));
 }
 
 void DataTest::rollbackJournalReadIsFinishedInSlices()
@@ -585,7 +585,7 @@ void DataTest::readToEndShowsRowsInPieces()
     });
     int rowsWhenDone = -1;
     connect(&s.source, &DataSource::fullyRead, this, [&] { rowsWhenDone = s.source.rowCount(); });
-    s.source.readToEnd();
+    s.source.readRestSoon();
     QTRY_COMPARE(rowsWhenDone, 400000);
     QVERIFY(inOrder);
     QCOMPARE(shown, 400000);

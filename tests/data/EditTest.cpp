@@ -771,7 +771,7 @@ void EditTest::changesBeforeTheWholeResultIsRead()
     if (change != "delete")
         QVERIFY(s.source.canFetchMore());
     s.editor().post();
-    s.source.readAll();
+    s.source.readRest();
     QCOMPARE(s.source.rowCount(), stored.section(' ', 1).toInt());
     const QString value = db.scalar("SELECT 值 FROM 大表 WHERE 編號 = 6");
     QCOMPARE(value.isEmpty() ? QString("-") : value, stored.section(' ', 0, 0));
@@ -975,7 +975,7 @@ void EditTest::longTextsLocateTheirRow()
                             "INSERT INTO 長表 SELECT i, i || ':' || " + text + " FROM s;");
     QuerySession s(db);
     s.run("Select * From 長表 Order By id");
-    QVERIFY(s.source.readAll());
+    QVERIFY(s.source.readRest());
     QCOMPARE(s.source.rowCount(), 300);
     const int row = 299;
     const QString stored = "300:" + QString("長文").repeated(3000);

@@ -135,7 +135,7 @@ void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
         return column == 0 ? QString::number(row + 1) : QString::number(row + 1) + ":" + longText;
     };
     CancelLater cancel(s.connection, 300);
-    s.source.readToEnd();
+    s.source.readRestSoon();
     QVERIFY(cancel.sawWork);
     QVERIFY(s.query.isOpen());
     const int read = s.source.rowCount();

@@ -9,8 +9,6 @@ class CompoundSelectTest : public QObject {
 private slots:
     void detect_data();
     void detect();
-    void planned_data();
-    void planned();
 };
 
 void CompoundSelectTest::detect_data()
@@ -53,32 +51,6 @@ void CompoundSelectTest::detect()
     QFETCH(QByteArray, sql);
     QFETCH(bool, compound);
     QCOMPARE(sql::hasCompoundOperator(std::string_view(sql.constData(), std::size_t(sql.size()))), compound);
-}
-
-void CompoundSelectTest::planned_data()
-{
-    QTest::addColumn<QByteArray>("sql");
-    QTest::addColumn<bool>("planned");
-    const auto row = [](const char *name, const char *sql, bool planned) {
-        QTest::newRow(name) << QByteArray(sql) << planned;
-    };
-    row("select", "Select * From 訂單", true);
-    row("after comments and a parenthesis", "-- x\n/* y */ (select 1)", true);
-    row("with", "WITH t AS (SELECT 1) SELECT * FROM t", true);
-    row("update returning", "update t set v = 1 returning *", true);
-    row("execute", "Execute p(1)", true);
-    row("fetch", "Fetch All From c", false);
-    row("show", "SHOW search_path", false);
-    row("explain", "Explain Select 1", false);
-    row("word glued to CJK", "Select訂單", false);
-    row("empty", "", false);
-}
-
-void CompoundSelectTest::planned()
-{
-    QFETCH(QByteArray, sql);
-    QFETCH(bool, planned);
-    QCOMPARE(sql::isPlanned(std::string_view(sql.constData(), std::size_t(sql.size()))), planned);
 }
 
 QTEST_APPLESS_MAIN(CompoundSelectTest)

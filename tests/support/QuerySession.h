@@ -6,6 +6,7 @@
 #include "data/query/Query.h"
 #include "data/editing/RowEditor.h"
 #include "tests/support/TestDatabase.h"
+#include "ui/CellLook.h"
 
 #include <functional>
 
@@ -36,7 +37,8 @@ struct QuerySession {
             throw data::DatabaseError(data::messages::kQueryNotOpen);
         return *source.editor();
     }
-    QString cell(int row, int column) const { return source.index(row, column).data().toString(); }
+    // The cell as the grid shows it.
+    QString cell(int row, int column) const { return cellLook::shownText(source.index(row, column)); }
 };
 
 // The message of what the call throws; empty when it succeeds.

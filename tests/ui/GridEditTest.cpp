@@ -7,7 +7,6 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
-#include "ui/ArrivalPacer.h"
 #include "ui/CheckListBox.h"
 #include "ui/DBGrid.h"
 #include "ui/Label.h"
@@ -18,6 +17,7 @@
 #include "data/editing/RowEditor.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -132,6 +132,8 @@ struct Window : TestWindow {
 class GridEditTest : public QObject {
     Q_OBJECT
 private slots:
+    void ctrlZUndoesTheLastWrite_data() { addEngineRows(); }
+    void ctrlZUndoesTheLastWrite();
     void editedCellIsWrittenWhenTheRowIsLeft_data();
     void editedCellIsWrittenWhenTheRowIsLeft();
     void longValueIsWrittenWhole_data();
@@ -840,25 +842,19 @@ void GridEditTest::ctrlEndReachesTheLastRowOfTheWholeResult()
 }
 
 // Rows read after a new last row would arrive below it: the rest comes first.
-// As with millions of rows: the rows arriving hold the paint until they are
-// placed; the last row is then current, in sight and painted, and the grid
-// paints again as ever. A row the user appends shows at once.
+// The last row is then current, in sight and painted, and the grid paints as
+// ever. A row the user appends shows at once.
 void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
 {
     TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
-    w.grid()->arrivalPacer()->setManyRows(50);
     w.run("Select * From 大表 Order By 編號");
-    bool held = false, lastRowPainted = false;
-    QObject::connect(w.grid()->model(), &QAbstractItemModel::rowsInserted, w.grid(),
-                     [&] { held = held || w.grid()->arrivalPacer()->isHolding(); });
+    bool lastRowPainted = false;
     EventWatcher paints(w.grid()->viewport(), QEvent::Paint, [&] { lastRowPainted = w.currentRow() == 4999; });
     w.grid()->setFocus();
     w.key(Qt::Key_End, Qt::ControlModifier);
     QTRY_COMPARE(w.currentRow(), 4999);
-    QVERIFY(held);
     QVERIFY(lastRowPainted);
-    QVERIFY(!w.grid()->arrivalPacer()->isHolding());
     QVERIFY(w.grid()->viewport()->updatesEnabled());
     QVERIFY(w.grid()->recordIndicator()->updatesEnabled());
     QVERIFY(w.grid()->viewport()->rect().intersects(w.grid()->visualRect(w.grid()->currentIndex())));
@@ -869,27 +865,20 @@ void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
     QCOMPARE(w.rows(), 5001);
     QCOMPARE(w.currentRow(), 5000);
     QCOMPARE(w.state(5000), RowState::Insert);
-    QVERIFY(!w.grid()->arrivalPacer()->isHolding());
     QVERIFY(w.grid()->viewport()->rect().intersects(w.grid()->visualRect(w.grid()->currentIndex())));
 }
 
-// Nothing waits for them, and none follow: the grid paints them soon.
+// Nothing waits for them, and none follow: the grid shows them.
 void GridEditTest::rowsReadForAnExportArePaintedSoon()
 {
     TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
-    w.grid()->arrivalPacer()->setManyRows(50);
     w.run("Select * From 大表 Order By 編號");
-    bool held = false;
-    QObject::connect(w.grid()->model(), &QAbstractItemModel::rowsInserted, w.grid(),
-                     [&] { held = held || w.grid()->arrivalPacer()->isHolding(); });
     QTemporaryDir dir;
     QCOMPARE(w.grid()->exportCsv(dir.filePath("out.csv")), QString());
     QCOMPARE(w.rows(), 5000);
-    QVERIFY(held);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.grid()->arrivalPacer()->isHolding(), 2000);
     QVERIFY(w.grid()->viewport()->updatesEnabled());
-    QVERIFY(w.grid()->verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(w.grid()->verticalScrollBar()->maximum() > 0);
 }
 
 void GridEditTest::appendedRowGoesBelowTheWholeResult()
@@ -949,6 +938,39 @@ void GridEditTest::cellOfAnUnfinishedResultOpensAsAnother()
         QTRY_COMPARE(QToolTip::text(), QString::fromUtf8(data::messages::kColumnAutoIncrement));
         QVERIFY(!w.source()->editor()->isEditing());
     }
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+// Ctrl+Z in the grid undoes the last write; in the cell editor it is the
+// editor's own undo of typing. The menu offers it only when there is one.
+void GridEditTest::ctrlZUndoesTheLastWrite()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    Window w(db);
+    ModalWatcher boxes;
+    w.run(kOrders);
+    const auto undoAction = [&] {
+        std::unique_ptr<QMenu> menu(w.grid()->makeContextMenu(w.grid()));
+        for (QAction *action : menu->actions())
+            if (action->text() == QStringLiteral("復原上次的變更"))
+                return action->isEnabled();
+        return false;
+    };
+    QVERIFY(!undoAction());
+    w.click(0, 3);
+    w.open("f2");
+    w.type("42");
+    w.key(Qt::Key_Z, Qt::ControlModifier); // the editor's own: the typing goes
+    w.type("7");
+    w.key(Qt::Key_Return);
+    w.move("down");
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("7"));
+    QVERIFY(undoAction());
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("5"));
+    QCOMPARE(w.cell(0, 3), QString("5"));
+    QVERIFY(!undoAction());
     QVERIFY(boxes.seen.isEmpty());
 }
 

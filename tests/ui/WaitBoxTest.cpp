@@ -179,7 +179,7 @@ void WaitBoxTest::cancelledGridWriteWaitingForALock()
     QVERIFY2(seen.text.startsWith(QStringLiteral("另一位資料庫使用者正鎖住這些資料")), qPrintable(seen.text));
     QCOMPARE(boxes.seen.size(), 1); // as after a failed write
     QCOMPARE(w->DataSource1->editor()->rowState(0), data::RowEditor::RowState::Edit);
-    QCOMPARE(w->DataSource1->index(0, 3).data().toString(), QString("77"));
+    QCOMPARE(w->DataSource1->index(0, 3).data(Qt::EditRole).toString(), QString("77"));
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), stored);
     QVERIFY(w->DBGrid1->postEditing());
     QCOMPARE(db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001"), QString("77"));
@@ -194,7 +194,7 @@ void WaitBoxTest::cancelledReadToEndKeepsItsRows()
               ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select i From c"
               : "Select generate_series(1, 1000000000) As i");
     QVERIFY(w->ADOQuery1->isOpen());
-    // The rows read, not the grid's window of them: half a second may read millions.
+    // The rows read, not the grid's row range of them: half a second may read millions.
     QAbstractItemModel *rows = w->DataSource1;
     ModalWatcher boxes;
     WhileWaiting seen;
@@ -209,7 +209,7 @@ void WaitBoxTest::cancelledReadToEndKeepsItsRows()
         QVERIFY(w->ADOQuery1->isOpen());
         QVERIFY(rows->rowCount() > read);
         read = rows->rowCount();
-        QCOMPARE(rows->index(read - 1, 0).data().toString(), QString::number(read));
+        QCOMPARE(rows->index(read - 1, 0).data(Qt::EditRole).toString(), QString::number(read));
         QCOMPARE(static_cast<GridModel *>(w->DBGrid1->model())->allRows(), read); // the grid reaches them
         QVERIFY(rows->canFetchMore({}));
     }

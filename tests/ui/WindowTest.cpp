@@ -221,11 +221,12 @@ void WindowTest::statementWithoutRowsReportsItsCount()
     TEST_ENGINE();
     TestDatabase db(engine);
     Window w(db.name());
-    w.type("Update 計數 Set 數量 = 數量 + 1");
+    // One row of two: no whole-table change to ask about.
+    w.type("Update 計數 Set 數量 = 數量 + 1 Where \"ID\" = 2");
     ModalWatcher boxes;
     w.enter(w->Memo1);
-    QCOMPARE(boxes.texts(), QStringList({"SQL指令已執行﹐影響 2 筆資料"}));
-    QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("32"));
+    QCOMPARE(boxes.texts(), QStringList({"SQL指令已執行﹐影響 1 筆資料"}));
+    QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("31"));
     QVERIFY(w.entries().isEmpty());
     QVERIFY(!w->ADOQuery1->isOpen());
 }
@@ -390,7 +391,7 @@ void WindowTest::closingAsksAboutTheUsersTransaction()
     Window w(db.name());
     ModalWatcher boxes;
     w.run("Begin");
-    w.run("Update 計數 Set 數量 = 0");
+    w.run("Update 計數 Set 數量 = 0 Where \"ID\" = 2");
     w.run("Select * From 計數");
     QCOMPARE(boxes.texts().size(), 2);
 
@@ -406,7 +407,7 @@ void WindowTest::closingAsksAboutTheUsersTransaction()
     boxes.answerWith(commit ? QMessageBox::Yes : QMessageBox::No);
     QVERIFY(w->close());
     QCOMPARE(boxes.seen.size(), 4);
-    QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString(commit ? "0" : "30"));
+    QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString(commit ? "10" : "30"));
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,7 @@
-// A result larger than the grid's window, in the real window: the keys, the
+// A result larger than the grid's row range, in the real window: the keys, the
 // whole result's scroll bar, editing, copying and sorting reach every row,
 // and the current row and the row being edited are never lost on the way.
-// The window is made small so that a few thousand rows overflow it.
+// The range is made small so that a few thousand rows overflow it.
 #include "app/Application.h"
 #include "data/query/DataSource.h"
 #include "data/editing/RowEditor.h"
@@ -28,17 +28,17 @@ using RowState = data::RowEditor::RowState;
 namespace {
 
 constexpr int kRows = 5000;
-constexpr int kWindow = 300;
+constexpr int kRange = 300;
 const QString kQuery = QStringLiteral("Select * From 大表 Order By 編號");
 
 struct Window : TestWindow {
     explicit Window(const TestDatabase &db)
         : TestWindow(db.name())
     {
-        model()->setWindowRows(kWindow);
+        model()->setRangeRows(kRange);
         run(kQuery);
         grid()->setFocus();
-        // Every move of the window, every row in and out, by Qt's rules.
+        // Every move of the range, every row in and out, by Qt's rules.
         tester = std::make_unique<QAbstractItemModelTester>(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     // A query run again: the tester, made after the views, would see them fetch during the reset.
@@ -59,9 +59,9 @@ struct Window : TestWindow {
         QTest::keyClick(QApplication::focusWidget(), k, modifiers);
     }
     // Rows of the whole result.
-    int current() const { return model()->windowStart() + grid()->currentIndex().row(); }
-    int top() const { return model()->windowStart() + grid()->rowAt(0); }
-    QString valueAt(int row) const { return model()->wholeRowData(row, 1, Qt::DisplayRole).toString(); }
+    int current() const { return model()->rangeStart() + grid()->currentIndex().row(); }
+    int top() const { return model()->rangeStart() + grid()->rowAt(0); }
+    QString valueAt(int row) const { return model()->anyRowData(row, 1, Qt::DisplayRole).toString(); }
     QString currentValue() const { return grid()->currentIndex().data().toString(); }
     bool currentInSight() const
     {
@@ -69,7 +69,7 @@ struct Window : TestWindow {
     }
     bool barFollows() const
     {
-        return wholeBar()->value() == model()->windowStart() + grid()->verticalScrollBar()->value();
+        return wholeBar()->value() == model()->rangeStart() + grid()->verticalScrollBar()->value();
     }
     void readAll()
     {
@@ -91,7 +91,7 @@ struct Window : TestWindow {
 
 } // namespace
 
-class GridWindowTest : public QObject {
+class GridRowRangeTest : public QObject {
     Q_OBJECT
 private slots:
     void keysReachEveryRow_data();
@@ -99,32 +99,32 @@ private slots:
     void wholeBarShowsEveryRow();
     void farJumpPostsTheEditOrStays_data();
     void farJumpPostsTheEditOrStays();
-    void copyAndExportTakeRowsBeyondTheWindow();
+    void copyAndExportTakeRowsBeyondTheRange();
     void wholeSelectionOnlyWhenItHolds_data();
     void wholeSelectionOnlyWhenItHolds();
-    void rowAppendedToAFullWindowAfterRowsReadMeanwhile();
+    void rowAppendedToAFullRangeAfterRowsReadMeanwhile();
     void sortKeepsTheCurrentRecord();
     void rowAppendedBelowTheWholeResult();
 };
 
 // Each key from a start, then the current row and its cell: always the row
-// itself, in sight, in a window no larger than it was made.
-void GridWindowTest::keysReachEveryRow_data()
+// itself, in sight, in a range no larger than it was made.
+void GridRowRangeTest::keysReachEveryRow_data()
 {
     QTest::addColumn<QString>("from"); // "end" after Ctrl+End, else the top
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("ctrl");
     QTest::addColumn<int>("presses");
-    QTest::addColumn<int>("reached"); // whole row, or -1: further than the window's first reach
+    QTest::addColumn<int>("reached"); // whole row, or -1: further than the range's first reach
     QTest::newRow("ctrl+end") << "top" << int(Qt::Key_End) << true << 1 << kRows - 1;
     QTest::newRow("ctrl+home") << "end" << int(Qt::Key_Home) << true << 1 << 0;
-    QTest::newRow("down past the window") << "top" << int(Qt::Key_Down) << false << kWindow + 20 << kWindow + 20;
-    QTest::newRow("up past the window") << "end" << int(Qt::Key_Up) << false << kWindow + 20 << kRows - 1 - kWindow - 20;
+    QTest::newRow("down past the range") << "top" << int(Qt::Key_Down) << false << kRange + 20 << kRange + 20;
+    QTest::newRow("up past the range") << "end" << int(Qt::Key_Up) << false << kRange + 20 << kRows - 1 - kRange - 20;
     QTest::newRow("page down") << "top" << int(Qt::Key_PageDown) << false << 60 << -1;
-    QTest::newRow("tab along the rows") << "top" << int(Qt::Key_Tab) << false << 2 * kWindow + 10 << kWindow + 5;
+    QTest::newRow("tab along the rows") << "top" << int(Qt::Key_Tab) << false << 2 * kRange + 10 << kRange + 5;
 }
 
-void GridWindowTest::keysReachEveryRow()
+void GridRowRangeTest::keysReachEveryRow()
 {
     QFETCH(QString, from);
     QFETCH(int, key);
@@ -144,11 +144,11 @@ void GridWindowTest::keysReachEveryRow()
     if (reached >= 0)
         QCOMPARE(w.current(), reached);
     else
-        QVERIFY2(w.current() > kWindow, qPrintable(QString::number(w.current())));
+        QVERIFY2(w.current() > kRange, qPrintable(QString::number(w.current())));
     QCOMPARE(w.currentValue(), QString::number(w.current() + 1));
     QVERIFY(w.currentInSight());
-    QVERIFY(w.model()->rowCount() <= kWindow);
-    // The rows' marks moved with the window.
+    QVERIFY(w.model()->rowCount() <= kRange);
+    // The rows' marks moved with the range.
     const RecordIndicator *marks = w.grid()->recordIndicator();
     QCOMPARE(marks->count(), w.model()->rowCount());
     QCOMPARE(marks->markOf(w.grid()->currentIndex().row()), RecordIndicator::Mark::Current);
@@ -159,8 +159,8 @@ void GridWindowTest::keysReachEveryRow()
 }
 
 // The bar spans the whole result; dragged anywhere it shows those rows. The
-// current row stays where the window still holds it, else goes along.
-void GridWindowTest::wholeBarShowsEveryRow()
+// current row stays where the range still holds it, else goes along.
+void GridRowRangeTest::wholeBarShowsEveryRow()
 {
     TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
@@ -172,9 +172,9 @@ void GridWindowTest::wholeBarShowsEveryRow()
     QCOMPARE(bar->geometry(), QRect(w.grid()->verticalScrollBar()->mapTo(w.grid(), QPoint()),
                                     w.grid()->verticalScrollBar()->size()));
 
-    bar->setValue(kRows - kWindow / 2); // near: the current row stays
-    QCOMPARE(w.top(), kRows - kWindow / 2);
-    QCOMPARE(w.valueAt(w.top()), QString::number(kRows - kWindow / 2 + 1));
+    bar->setValue(kRows - kRange / 2); // near: the current row stays
+    QCOMPARE(w.top(), kRows - kRange / 2);
+    QCOMPARE(w.valueAt(w.top()), QString::number(kRows - kRange / 2 + 1));
     QCOMPARE(w.current(), kRows - 1);
 
     for (const int row : {2500, 10, 3999}) {
@@ -185,21 +185,21 @@ void GridWindowTest::wholeBarShowsEveryRow()
         QVERIFY(w.currentInSight());
         QCOMPARE(bar->value(), row);
     }
-    // The wheel over the cells scrolls on across the window's edge.
+    // The wheel over the cells scrolls on across the range's edge.
     const int before = w.top();
     for (int i = 0; i < 80; ++i) {
         QWheelEvent wheel(QPointF(20, 20), w.grid()->viewport()->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, -120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w.grid()->viewport(), &wheel);
     }
-    QVERIFY(w.top() > before + kWindow / 2);
+    QVERIFY(w.top() > before + kRange / 2);
     QCOMPARE(w.grid()->indexAt(QPoint(1, 1)).data().toString(), QString::number(w.top() + 1));
     QCOMPARE(bar->value(), w.top());
 }
 
-// A jump beyond the window's reach leaves the row being edited: it is
+// A jump beyond the range's reach leaves the row being edited: it is
 // posted first, and when that fails the grid stays, the row still in editing.
-void GridWindowTest::farJumpPostsTheEditOrStays_data()
+void GridRowRangeTest::farJumpPostsTheEditOrStays_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("posts");
@@ -207,7 +207,7 @@ void GridWindowTest::farJumpPostsTheEditOrStays_data()
     QTest::newRow("refused") << "abc" << false;
 }
 
-void GridWindowTest::farJumpPostsTheEditOrStays()
+void GridRowRangeTest::farJumpPostsTheEditOrStays()
 {
     QFETCH(QString, typed);
     QFETCH(bool, posts);
@@ -217,7 +217,7 @@ void GridWindowTest::farJumpPostsTheEditOrStays()
     w.readAll();
     w.editCurrent(typed);
     QVERIFY(w.source()->editor()->isEditing());
-    const int start = w.model()->windowStart();
+    const int start = w.model()->rangeStart();
 
     w.wholeBar()->setValue(1000);
     QCOMPARE(db.scalar("SELECT 值 FROM 大表 WHERE 編號 = 5000"), posts ? QString("77") : QString("5000"));
@@ -228,7 +228,7 @@ void GridWindowTest::farJumpPostsTheEditOrStays()
         QVERIFY(!w.source()->editor()->isEditing());
         return;
     }
-    QCOMPARE(w.model()->windowStart(), start);
+    QCOMPARE(w.model()->rangeStart(), start);
     QCOMPARE(w.current(), kRows - 1);
     QVERIFY(w.currentInSight());
     QVERIFY(w.barFollows());
@@ -236,7 +236,7 @@ void GridWindowTest::farJumpPostsTheEditOrStays()
     QCOMPARE(w.currentValue(), typed);
 }
 
-void GridWindowTest::copyAndExportTakeRowsBeyondTheWindow()
+void GridRowRangeTest::copyAndExportTakeRowsBeyondTheRange()
 {
     TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
@@ -245,12 +245,12 @@ void GridWindowTest::copyAndExportTakeRowsBeyondTheWindow()
     w.key(Qt::Key_Right);
     for (int i = 0; i < 200; ++i)
         w.key(Qt::Key_Down);
-    // A block grown across the window's edge keeps its first rows.
-    const int start = w.model()->windowStart();
+    // A block grown across the range's edge keeps its first rows.
+    const int start = w.model()->rangeStart();
     for (int i = 0; i < 220; ++i)
         w.key(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(w.current(), 420);
-    QVERIFY(w.model()->windowStart() > start);
+    QVERIFY(w.model()->rangeStart() > start);
     w.key(Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 221);
@@ -277,7 +277,7 @@ void GridWindowTest::copyAndExportTakeRowsBeyondTheWindow()
 
 // Ctrl+A stands for every row only while it holds: not when the row being
 // edited kept the selection, nor after a new result.
-void GridWindowTest::wholeSelectionOnlyWhenItHolds_data()
+void GridRowRangeTest::wholeSelectionOnlyWhenItHolds_data()
 {
     QTest::addColumn<QString>("then");
     QTest::addColumn<QString>("copied");
@@ -285,7 +285,7 @@ void GridWindowTest::wholeSelectionOnlyWhenItHolds_data()
     QTest::newRow("then the query again") << "query" << "1";
 }
 
-void GridWindowTest::wholeSelectionOnlyWhenItHolds()
+void GridRowRangeTest::wholeSelectionOnlyWhenItHolds()
 {
     QFETCH(QString, then);
     QFETCH(QString, copied);
@@ -302,15 +302,15 @@ void GridWindowTest::wholeSelectionOnlyWhenItHolds()
     QCOMPARE(QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts), QStringList{copied});
 }
 
-// Rows read but not yet shown come before a row appended to a full window:
+// Rows read but not yet shown come before a row appended to a full range:
 // the new row is current and in sight all the same, not left beyond it.
-void GridWindowTest::rowAppendedToAFullWindowAfterRowsReadMeanwhile()
+void GridRowRangeTest::rowAppendedToAFullRangeAfterRowsReadMeanwhile()
 {
     TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
-    w.model()->setWindowRows(50);
+    w.model()->setRangeRows(50);
     w.runAgain();
-    QVERIFY(w.model()->isWindowed());
+    QVERIFY(w.model()->showsPart());
     // The rows read ahead after the query are shown first.
     int before = -1;
     while (before != w.model()->allRows()) {
@@ -318,8 +318,8 @@ void GridWindowTest::rowAppendedToAFullWindowAfterRowsReadMeanwhile()
         QTest::qWait(200);
     }
     QVERIFY(w.source()->canFetchMore());
-    // Read to the end, not yet shown: the window goes to the last row shown.
-    w.source()->readToEnd();
+    // Read to the end, not yet shown: the range goes to the last row shown.
+    w.source()->readRestSoon();
     w.wholeBar()->setValue(w.wholeBar()->maximum());
     w.grid()->setCurrentIndex(w.model()->index(w.model()->rowCount() - 1, 1));
     w.key(Qt::Key_Down);
@@ -329,9 +329,9 @@ void GridWindowTest::rowAppendedToAFullWindowAfterRowsReadMeanwhile()
     QVERIFY(w.model()->rowCount() <= 51);
 }
 
-// Sorted the other way round, the current record sorts out of the window:
-// it stays current, and the window goes with it.
-void GridWindowTest::sortKeepsTheCurrentRecord()
+// Sorted the other way round, the current record sorts out of the range:
+// it stays current, and the range goes with it.
+void GridRowRangeTest::sortKeepsTheCurrentRecord()
 {
     TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
@@ -354,8 +354,8 @@ void GridWindowTest::sortKeepsTheCurrentRecord()
 }
 
 // Down on the result's last row appends one, shown at once; rows of the
-// window that were deleted are made up from beyond it.
-void GridWindowTest::rowAppendedBelowTheWholeResult()
+// range that were deleted are made up from beyond it.
+void GridRowRangeTest::rowAppendedBelowTheWholeResult()
 {
     TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
     Window w(db);
@@ -363,7 +363,7 @@ void GridWindowTest::rowAppendedBelowTheWholeResult()
     w.key(Qt::Key_Down);
     QCOMPARE(w.current(), kRows);
     QCOMPARE(w.source()->editor()->rowState(kRows), RowState::Insert);
-    QCOMPARE(w.model()->rowCount(), kWindow + 1);
+    QCOMPARE(w.model()->rowCount(), kRange + 1);
     QVERIFY(w.currentInSight());
     w.key(Qt::Key_Escape);
     QCOMPARE(w.model()->allRows(), kRows);
@@ -374,8 +374,8 @@ void GridWindowTest::rowAppendedBelowTheWholeResult()
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
-    GridWindowTest test;
+    GridRowRangeTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "GridWindowTest.moc"
+#include "GridRowRangeTest.moc"

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstddef>
+
+// The numbers by which the grid stays responsive over results of millions of
+// rows, in one place: docs/huge-results.md says what each mechanism is for
+// and what the bench measured.
+namespace data::huge {
+
+// Rows a view's fetchMore reads at a time: a screen and more, at once.
+inline constexpr std::size_t kFetchRows = 2048;
+
+// Reading to the end, the data source tells the views of the rows read at
+// most every kAnnounceMs, and then kMostRowsAnnounced at a time, a turn of
+// the event loop each: every announcement costs a view work in proportion to
+// all its rows.
+inline constexpr int kAnnounceMs = 100;
+inline constexpr int kMostRowsAnnounced = 1 << 16;
+
+// The grid's row range: the views hold at most kRangeRows rows, and the range
+// moves once the top row shown comes within a kRangeMarginPart-th of its edge.
+inline constexpr int kRangeRows = 1 << 21;
+inline constexpr int kRangeMarginPart = 4;
+
+} // namespace data::huge
