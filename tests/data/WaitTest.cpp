@@ -130,7 +130,8 @@ void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
         s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) "
               "Select i, i || ':' || replace(hex(zeroblob(1500)), '00', '長長') From c");
     else
-        s.run("Select i, i || ':' || repeat('長', 3000) From generate_series(1, 1000000000) As i");
+        // In the select list the series streams; in From it is made whole before the first row.
+        s.run("Select i, i || ':' || repeat('長', 3000) From (Select generate_series(1, 1000000000) As i) As c");
     const auto expected = [&](int row, int column) {
         return column == 0 ? QString::number(row + 1) : QString::number(row + 1) + ":" + longText;
     };
