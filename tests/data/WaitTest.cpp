@@ -3,12 +3,11 @@
 // lock another connection holds is waited for.
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
-#include "tests/support/SlowStatements.h"
+#include "tests/support/CancelWhen.h"
 #include "tests/support/QuerySession.h"
+#include "tests/support/SlowStatements.h"
 
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 using namespace data;
 using Engine = TestDatabase::Engine;
@@ -25,34 +24,6 @@ QString endlessRows(Engine engine)
 }
 
 const char *const kLockRow = "SELECT * FROM 訂單 WHERE 訂單編號 = 1001 FOR UPDATE";
-
-// Cancels the connection's work in progress after ms (or only calls then),
-// noting meanwhile whether it was seen waiting for a lock.
-struct CancelLater {
-    bool sawWork = false;
-    bool sawLock = false;
-    QTimer watch;
-    QElapsedTimer clock;
-    CancelLater(Connection &connection, int ms, bool cancel = true, std::function<void()> then = {})
-    {
-        clock.start();
-        QObject::connect(&watch, &QTimer::timeout, &connection, [this, &connection, ms, cancel, then] {
-            DatabaseWork *work = connection.currentWork();
-            if (work) {
-                sawWork = true;
-                sawLock = sawLock || work->waitingForLock();
-            }
-            if (clock.elapsed() < ms)
-                return;
-            watch.stop();
-            if (work && cancel)
-                work->cancel();
-            if (then)
-                then();
-        });
-        watch.start(20);
-    }
-};
 
 } // namespace
 
@@ -84,20 +55,22 @@ void WaitTest::cancelledStatementChangesNothing()
     TestDatabase db(engine);
     const QString before = db.scalar("SELECT sum(數量) FROM 訂單");
     QuerySession s(db);
-    CancelLater cancel(s.connection, 300);
-    QElapsedTimer clock;
-    clock.start();
+    const QString sql = update ? slowUpdate(engine) : slowCount(engine);
+    const SlowPartWatch slow(db, sql);
+    CancelWhen cancel(s.connection, [&](DatabaseWork &) { return slow.reached(); });
     bool cancelled = false, noRowSet = false;
     try {
-        s.run(update ? slowUpdate(engine) : slowCount(engine));
+        s.run(sql);
     } catch (const CancelledError &e) {
         cancelled = true;
         noRowSet = e.noRowSet();
     }
-    QVERIFY(cancel.sawWork);
+    QVERIFY(cancel.reached);
     QVERIFY(cancelled);
     QCOMPARE(noRowSet, update);
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // Ended by the cancel, not by running out.
+    const qint64 afterCancel = cancel.sinceAct.elapsed();
+    QVERIFY2(afterCancel < kSlowStatementMs / 2, qPrintable(QString::number(afterCancel)));
     QVERIFY(!s.query.isOpen());
     QVERIFY(!s.connection.busy());
     QCOMPARE(db.scalar("SELECT sum(數量) FROM 訂單"), before);
@@ -135,9 +108,10 @@ void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
     const auto expected = [&](int row, int column) {
         return column == 0 ? QString::number(row + 1) : QString::number(row + 1) + ":" + longText;
     };
-    CancelLater cancel(s.connection, 300);
+    // Once the read has brought the rows the test looks at, while it goes on.
+    CancelWhen cancel(s.connection, [&](DatabaseWork &) { return s.source.rowCount() > 256; });
     s.source.readToEnd();
-    QVERIFY(cancel.sawWork);
+    QVERIFY(cancel.reached);
     QVERIFY(s.query.isOpen());
     const int read = s.source.rowCount();
     QVERIFY2(read > 256, qPrintable(QString::number(read)));
@@ -180,13 +154,16 @@ void WaitTest::lockedWriteWaitsForTheLock()
         other.exec("BEGIN");
         other.exec(kLockRow);
     }
-    CancelLater later(s.connection, 600, cancel, [&] {
-        if (!cancel)
-            other.exec("COMMIT");
-    });
+    CancelWhen later(
+        s.connection, [](DatabaseWork &work) { return work.waitingForLock(); },
+        [&](DatabaseWork &work) {
+            if (cancel)
+                work.cancel();
+            else
+                other.exec("COMMIT");
+        });
     const QString failure = failureOf([&] { s.editor().post(); });
-    QVERIFY(later.sawWork);
-    QVERIFY(later.sawLock);
+    QVERIFY(later.reached); // seen waiting for the lock
     if (cancel) {
         QCOMPARE(failure, QString::fromUtf8(messages::kCancelled));
         QCOMPARE(s.editor().rowState(0), RowState::Edit);
