@@ -71,6 +71,15 @@ struct Window : TestWindow {
     {
         return wholeBar()->value() == model()->windowStart() + grid()->verticalScrollBar()->value();
     }
+    // Whatever the grid reads ahead as it lays out is read: it has painted,
+    // and no rows came meanwhile.
+    void settle()
+    {
+        for (int rows = -1; rows != model()->allRows();) {
+            rows = model()->allRows();
+            QVERIFY(paintedAgain(grid()->viewport()));
+        }
+    }
     void readAll()
     {
         key(Qt::Key_End, Qt::ControlModifier);
@@ -312,11 +321,7 @@ void GridWindowTest::rowAppendedToAFullWindowAfterRowsReadMeanwhile()
     w.runAgain();
     QVERIFY(w.model()->isWindowed());
     // The rows read ahead after the query are shown first.
-    int before = -1;
-    while (before != w.model()->allRows()) {
-        before = w.model()->allRows();
-        QTest::qWait(200);
-    }
+    w.settle();
     QVERIFY(w.source()->canFetchMore());
     // Read to the end, not yet shown: the window goes to the last row shown.
     w.source()->readToEnd();

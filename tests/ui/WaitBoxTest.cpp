@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -49,35 +48,42 @@ struct WhileWaiting {
     bool shown = false;
     bool busyCursor = false;
     QString title, text;
+    qint64 workMs = -1; // how long the work had run as the text was read
     int paints = 0;
 };
 
-ui::WaitBox *waitBox(TForm1 *form) { return form->findChild<ui::WaitBox *>(QStringLiteral("waitBox")); }
+ui::WaitBox *waitBox(TForm1 *form) { return waitBoxOf(form); }
 
 // Once the box is up: notes it, resizes the window, types and clicks at
-// it, then does what the user does with the box.
-void atBox(TForm1 *form, WhileWaiting &seen, std::function<void(ui::WaitBox *)> act)
-{
-    QTimer::singleShot(800, form, [form, &seen, act] {
-        ui::WaitBox *box = waitBox(form);
-        seen.shown = box && box->isVisible();
-        if (!seen.shown)
-            return;
-        seen.title = box->windowTitle();
-        seen.busyCursor = QGuiApplication::overrideCursor() &&
-                          QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        PaintCounter counter;
-        form->DBGrid1->viewport()->installEventFilter(&counter);
-        form->resize(form->width() + 40, form->height() + 30);
-        QTest::qWait(150);
-        form->DBGrid1->viewport()->removeEventFilter(&counter);
-        seen.paints = counter.paints;
-        typeInto(form->Memo1, QStringLiteral("zz"));
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
-        seen.text = box->text();
-        act(box);
-    });
-}
+// it, then (once the box says what until looks for) does what the user
+// does with the box.
+struct AtBox : WhenWaitBoxShows {
+    AtBox(TForm1 *form, WhileWaiting &seen, std::function<void(ui::WaitBox *)> act,
+          std::function<bool(ui::WaitBox *)> until = {})
+        : WhenWaitBoxShows([form] { return waitBox(form); },
+                           [form, &seen, act, until](ui::WaitBox *box) {
+                               seen.shown = true;
+                               seen.title = box->windowTitle();
+                               seen.busyCursor = QGuiApplication::overrideCursor() &&
+                                                 QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+                               PaintCounter counter;
+                               form->DBGrid1->viewport()->installEventFilter(&counter);
+                               form->resize(form->width() + 40, form->height() + 30);
+                               QTest::qWaitFor([&] { return counter.paints > 0; });
+                               form->DBGrid1->viewport()->removeEventFilter(&counter);
+                               seen.paints = counter.paints;
+                               typeInto(form->Memo1, QStringLiteral("zz"));
+                               QTest::mouseClick(form->Button1, Qt::LeftButton);
+                               if (until)
+                                   QTest::qWaitFor([&] { return until(box); });
+                               seen.text = box->text();
+                               if (const data::DatabaseWork *work = form->ADOConnection1->currentWork())
+                                   seen.workMs = work->elapsedMs();
+                               act(box);
+                           })
+    {
+    }
+};
 
 void pressCancel(ui::WaitBox *box) { QTest::mouseClick(box->cancelButton(), Qt::LeftButton); }
 void pressEscape(ui::WaitBox *box) { QTest::keyClick(box, Qt::Key_Escape); }
@@ -128,7 +134,7 @@ void WaitBoxTest::cancelledStatement()
     QVERIFY(w->ADOQuery1->isOpen());
     ModalWatcher boxes;
     WhileWaiting seen;
-    atBox(w.form.get(), seen, press == 2 ? pressEscapeInWindow : press == 1 ? pressEscape : pressCancel);
+    AtBox atBox(w.form.get(), seen, press == 2 ? pressEscapeInWindow : press == 1 ? pressEscape : pressCancel);
     const QString sql = update ? slowUpdate(engine) : slowCount(engine);
     w.run(sql);
 
@@ -137,8 +143,10 @@ void WaitBoxTest::cancelledStatement()
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(seen.title, ui::applicationTitle());
     QVERIFY2(seen.text.startsWith(QStringLiteral("正在執行SQL指令")), qPrintable(seen.text));
-    // Read near the first second: on a loaded machine it may already say 1.
-    QVERIFY2(seen.text.contains(QRegularExpression(QStringLiteral("已經過 [01] 秒"))), qPrintable(seen.text));
+    // The whole seconds the work had run, at most.
+    const QRegularExpressionMatch seconds = QRegularExpression(QStringLiteral("已經過 (\\d+) 秒")).match(seen.text);
+    QVERIFY2(seconds.hasMatch(), qPrintable(seen.text));
+    QVERIFY2(seconds.captured(1).toInt() * 1000 <= seen.workMs, qPrintable(seen.text + " " + QString::number(seen.workMs)));
     QVERIFY(seen.paints > 0);
     QVERIFY(!waitBox(w.form.get())->isVisible());
     // The query stays closed as after a failed one, the editor as it was.
@@ -171,12 +179,13 @@ void WaitBoxTest::cancelledGridWriteWaitingForALock()
     }
     ModalWatcher boxes;
     WhileWaiting seen;
-    atBox(w.form.get(), seen, pressCancel);
+    const QString waitingForTheLock = QStringLiteral("另一位資料庫使用者正鎖住這些資料");
+    AtBox atBox(w.form.get(), seen, pressCancel, [&](ui::WaitBox *box) { return box->text().startsWith(waitingForTheLock); });
     QVERIFY(!w->DBGrid1->postEditing());
     other.exec("COMMIT");
 
     QVERIFY(seen.shown);
-    QVERIFY2(seen.text.startsWith(QStringLiteral("另一位資料庫使用者正鎖住這些資料")), qPrintable(seen.text));
+    QVERIFY2(seen.text.startsWith(waitingForTheLock), qPrintable(seen.text));
     QCOMPARE(boxes.seen.size(), 1); // as after a failed write
     QCOMPARE(w->DataSource1->editor()->rowState(0), data::RowEditor::RowState::Edit);
     QCOMPARE(w->DataSource1->index(0, 3).data().toString(), QString("77"));
@@ -197,10 +206,10 @@ void WaitBoxTest::cancelledReadToEndKeepsItsRows()
     // The rows read, not the grid's window of them: half a second may read millions.
     QAbstractItemModel *rows = w->DataSource1;
     ModalWatcher boxes;
-    WhileWaiting seen;
     int read = 0;
     for (int round = 0; round < 2; ++round) {
-        atBox(w.form.get(), seen, pressCancel);
+        WhileWaiting seen;
+        AtBox atBox(w.form.get(), seen, pressCancel);
         w->DBGrid1->setFocus();
         QTest::keyClick(w->DBGrid1, Qt::Key_End, Qt::ControlModifier);
         QVERIFY(seen.shown);
@@ -234,7 +243,7 @@ void WaitBoxTest::cancelThatEndsTheUsersTransactionAsksFirst()
     w.run("Update 訂單 Set 數量 = 99 Where 訂單編號 = 1003");
     bool ranOn = false;
     WhileWaiting seen;
-    atBox(w.form.get(), seen, [&](ui::WaitBox *box) {
+    AtBox atBox(w.form.get(), seen, [&](ui::WaitBox *box) {
         pressCancel(box);
         const data::DatabaseWork *work = w->ADOConnection1->currentWork();
         ranOn = work && !work->isCancelled();
@@ -256,7 +265,7 @@ void WaitBoxTest::closingCancelsFirst()
     TestDatabase db(engine);
     TestWindow w(db.name());
     WhileWaiting seen;
-    atBox(w.form.get(), seen, [&](ui::WaitBox *) { w->close(); });
+    AtBox atBox(w.form.get(), seen, [&](ui::WaitBox *) { w->close(); });
     w.run(slowCount(engine));
     QVERIFY(seen.shown);
     QVERIFY(!w->ADOQuery1->isOpen());

@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -275,16 +274,16 @@ void WindowTest::silentServerAtStartShowsTheWindowUnderTheWaitBox()
     ModalWatcher boxes;
     bool windowShown = false;
     QString waitText;
-    QTimer::singleShot(900, [&] {
-        QWidget *window = nullptr;
+    const auto find = [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TForm1 *>(w))
-                window = w;
-        windowShown = window && window->isVisible();
-        if (auto *box = window ? window->findChild<ui::WaitBox *>(QStringLiteral("waitBox")) : nullptr) {
-            waitText = box->text();
-            QTest::mouseClick(box->cancelButton(), Qt::LeftButton);
-        }
+                return waitBoxOf(w);
+        return static_cast<ui::WaitBox *>(nullptr);
+    };
+    WhenWaitBoxShows atBox(find, [&](ui::WaitBox *box) {
+        windowShown = box->parentWidget()->isVisible();
+        waitText = box->text();
+        QTest::mouseClick(box->cancelButton(), Qt::LeftButton);
     });
     TForm1 form(host.conninfo("dbname=x user=y connect_timeout=60"));
     QVERIFY(windowShown);
