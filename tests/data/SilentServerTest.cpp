@@ -31,8 +31,7 @@ class SilentServerTest : public QObject {
 private slots:
     void init()
     {
-        if (!TestDatabase::available(TestDatabase::Engine::Postgres))
-            QSKIP("no PostgreSQL test server (make test starts one)");
+        REQUIRE_ENGINE(TestDatabase::Engine::Postgres);
     }
     void connectingToASilentHostEndsAtCancel();
     void connectingToASilentHostEndsAtItsTimeout();

@@ -95,8 +95,7 @@ void TransactionTest::failureInsideTheUsersTransaction()
     QFETCH(int, index);
     const Case &c = kCases[index];
     const Engine engine = engineOf(variant);
-    if (!TestDatabase::available(engine))
-        QSKIP("no PostgreSQL test server or pooler (make test starts them)");
+    REQUIRE_ENGINE(engine);
     const bool sqlite = engine == Engine::Sqlite;
     const std::string marks = QString::asprintf(kMarks, sqlite && c.sqliteOnly ? " ON CONFLICT ROLLBACK" : "").toStdString();
     const std::string script = TestDatabase::orderScript() + marks + (sqlite ? c.sqliteSetup : c.pgSetup);

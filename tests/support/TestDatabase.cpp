@@ -113,6 +113,11 @@ bool TestDatabase::available(Engine engine)
     return false;
 }
 
+bool TestDatabase::serversRequired()
+{
+    return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
 std::string TestDatabase::dialect(const std::string &script) const
 {
     std::string s = script;

@@ -34,6 +34,8 @@ public:
     static std::string bigTableScript();
     // False when no test server was started for this run.
     static bool available(Engine engine);
+    // Under CI (CI=true), where every engine's server must be there.
+    static bool serversRequired();
     static const char *engineName(Engine engine)
     {
         return engine == Engine::Sqlite ? "sqlite" : engine == Engine::Postgres ? "postgres" : "pgbouncer";
@@ -71,9 +73,18 @@ void addEngineRows();
 QTestData &engineRow(TestDatabase::Engine engine, const char *name);
 // Calls rows for each engine with its name, to add that engine's rows.
 void addRowsForEngines(const std::function<void(TestDatabase::Engine, const char *)> &rows);
+// Without the engine's test server the row is skipped; under CI it fails,
+// so that a run that lost its servers does not pass for one that tested them.
+#define REQUIRE_ENGINE(engine)                                                         \
+    do {                                                                               \
+        if (!TestDatabase::available(engine)) {                                        \
+            if (TestDatabase::serversRequired())                                       \
+                QFAIL("no PostgreSQL test server or pooler, which CI must start");     \
+            QSKIP("no PostgreSQL test server or pooler (make test starts them)");      \
+        }                                                                              \
+    } while (false)
 #define TEST_ENGINE()                                                                  \
     QFETCH(TestDatabase::Engine, engine);                                              \
-    if (!TestDatabase::available(engine))                                              \
-        QSKIP("no PostgreSQL test server or pooler (make test starts them)")
+    REQUIRE_ENGINE(engine)
 
 Q_DECLARE_METATYPE(TestDatabase::Engine)

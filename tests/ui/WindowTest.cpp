@@ -247,8 +247,7 @@ void WindowTest::missingDatabaseReportsFirstThenFailsQueries()
 
 void WindowTest::unreachableServerReportsItsMessageWithoutPassword()
 {
-    if (!TestDatabase::available(TestDatabase::Engine::Postgres))
-        QSKIP("no PostgreSQL test server (make test starts one)");
+    REQUIRE_ENGINE(TestDatabase::Engine::Postgres);
     const QString conninfo = QString::fromLocal8Bit(qgetenv("ORDERQUERY_TEST_PG")) +
                              " dbname=沒有這個資料庫 password=sekrit-42";
     ModalWatcher boxes;
