@@ -69,13 +69,13 @@ struct AtBox : WhenWaitBoxShows {
                                PaintCounter counter;
                                form->DBGrid1->viewport()->installEventFilter(&counter);
                                form->resize(form->width() + 40, form->height() + 30);
-                               QTest::qWaitFor([&] { return counter.paints > 0; });
+                               (void)QTest::qWaitFor([&] { return counter.paints > 0; }); // the test checks
                                form->DBGrid1->viewport()->removeEventFilter(&counter);
                                seen.paints = counter.paints;
                                typeInto(form->Memo1, QStringLiteral("zz"));
                                QTest::mouseClick(form->Button1, Qt::LeftButton);
                                if (until)
-                                   QTest::qWaitFor([&] { return until(box); });
+                                   (void)QTest::qWaitFor([&] { return until(box); }); // the test checks
                                seen.text = box->text();
                                if (const data::DatabaseWork *work = form->ADOConnection1->currentWork())
                                    seen.workMs = work->elapsedMs();
