@@ -33,7 +33,7 @@ const QString kQuery = QStringLiteral("Select * From 大表 Order By 編號");
 
 struct Window : TestWindow {
     explicit Window(const TestDatabase &db)
-        : TestWindow(db.name())
+        : TestWindow(db)
     {
         model()->setWindowRows(kWindow);
         run(kQuery);
@@ -49,15 +49,7 @@ struct Window : TestWindow {
         grid()->setFocus();
     }
     std::unique_ptr<QAbstractItemModelTester> tester;
-    DBGrid *grid() const { return form->DBGrid1; }
-    data::DataSource *source() const { return form->DataSource1; }
-    GridModel *model() const { return static_cast<GridModel *>(grid()->model()); }
     QScrollBar *wholeBar() const { return grid()->findChild<QScrollBar *>("wholeResultBar"); }
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTRY_VERIFY(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
-    }
     // Rows of the whole result.
     int current() const { return model()->windowStart() + grid()->currentIndex().row(); }
     int top() const { return model()->windowStart() + grid()->rowAt(0); }

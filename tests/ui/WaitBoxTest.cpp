@@ -52,15 +52,13 @@ struct WhileWaiting {
     int paints = 0;
 };
 
-ui::WaitBox *waitBox(TForm1 *form) { return waitBoxOf(form); }
-
 // Once the box is up: notes it, resizes the window, types and clicks at
 // it, then (once the box says what until looks for) does what the user
 // does with the box.
 struct AtBox : WhenWaitBoxShows {
     AtBox(TForm1 *form, WhileWaiting &seen, std::function<void(ui::WaitBox *)> act,
           std::function<bool(ui::WaitBox *)> until = {})
-        : WhenWaitBoxShows([form] { return waitBox(form); },
+        : WhenWaitBoxShows([form] { return waitBoxOf(form); },
                            [form, &seen, act, until](ui::WaitBox *box) {
                                seen.shown = true;
                                seen.title = box->windowTitle();
@@ -148,7 +146,7 @@ void WaitBoxTest::cancelledStatement()
     QVERIFY2(seconds.hasMatch(), qPrintable(seen.text));
     QVERIFY2(seconds.captured(1).toInt() * 1000 <= seen.workMs, qPrintable(seen.text + " " + QString::number(seen.workMs)));
     QVERIFY(seen.paints > 0);
-    QVERIFY(!waitBox(w.form.get())->isVisible());
+    QVERIFY(!waitBoxOf(w.form.get())->isVisible());
     // The query stays closed as after a failed one, the editor as it was.
     QVERIFY(!w->ADOQuery1->isOpen());
     QCOMPARE(w->Memo1->text(), sql);
