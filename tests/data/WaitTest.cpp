@@ -13,20 +13,6 @@ using namespace data;
 using Engine = TestDatabase::Engine;
 using RowState = RowEditor::RowState;
 
-namespace {
-
-// Rows without end, quickly.
-QString endlessRows(Engine engine)
-{
-    return engine == Engine::Sqlite
-               ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select i From c"
-               : "Select generate_series(1, 1000000000) As i";
-}
-
-const char *const kLockRow = "SELECT * FROM 訂單 WHERE 訂單編號 = 1001 FOR UPDATE";
-
-} // namespace
-
 class WaitTest : public QObject {
     Q_OBJECT
 private slots:
@@ -148,12 +134,7 @@ void WaitTest::lockedWriteWaitsForTheLock()
     const QString stored = s.cell(0, 3);
     QVERIFY(s.type(0, 3, "88"));
     OtherUser other(db);
-    if (engine == Engine::Sqlite) {
-        other.exec("BEGIN IMMEDIATE");
-    } else {
-        other.exec("BEGIN");
-        other.exec(kLockRow);
-    }
+    lockOrder1001(other, engine);
     CancelWhen later(
         s.connection, [](DatabaseWork &work) { return work.waitingForLock(); },
         [&](DatabaseWork &work) {

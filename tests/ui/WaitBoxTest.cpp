@@ -169,12 +169,7 @@ void WaitBoxTest::cancelledGridWriteWaitingForALock()
     const QString stored = db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001");
     QVERIFY(w->DataSource1->setData(w->DataSource1->index(0, 3), QStringLiteral("77")));
     OtherUser other(db);
-    if (engine == Engine::Sqlite) {
-        other.exec("BEGIN IMMEDIATE");
-    } else {
-        other.exec("BEGIN");
-        other.exec("SELECT * FROM 訂單 WHERE 訂單編號 = 1001 FOR UPDATE");
-    }
+    lockOrder1001(other, engine);
     ModalWatcher boxes;
     WhileWaiting seen;
     const QString waitingForTheLock = QStringLiteral("另一位資料庫使用者正鎖住這些資料");
@@ -197,9 +192,7 @@ void WaitBoxTest::cancelledReadToEndKeepsItsRows()
     TEST_ENGINE();
     TestDatabase db(engine);
     TestWindow w(db.name());
-    w.run(engine == Engine::Sqlite
-              ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select i From c"
-              : "Select generate_series(1, 1000000000) As i");
+    w.run(endlessRows(engine));
     QVERIFY(w->ADOQuery1->isOpen());
     // The rows read, not the grid's window of them: half a second may read millions.
     QAbstractItemModel *rows = w->DataSource1;
