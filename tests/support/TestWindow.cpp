@@ -98,23 +98,24 @@ WhenWaitBoxShows::WhenWaitBoxShows(std::function<ui::WaitBox *()> find, std::fun
     poll_.start(10);
 }
 
-namespace {
-struct PaintSeen : QObject {
-    bool seen = false;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        seen = seen || event->type() == QEvent::Paint;
-        return false;
-    }
-};
-} // namespace
+PaintCounter::PaintCounter(QWidget *widget)
+    : widget_(widget)
+{
+    widget_->installEventFilter(this);
+}
+
+PaintCounter::~PaintCounter() { widget_->removeEventFilter(this); }
+
+bool PaintCounter::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        ++paints_;
+    return false;
+}
 
 bool paintedAgain(QWidget *widget)
 {
-    PaintSeen paint;
-    widget->installEventFilter(&paint);
+    const PaintCounter counter(widget);
     widget->update();
-    const bool painted = QTest::qWaitFor([&] { return paint.seen; });
-    widget->removeEventFilter(&paint);
-    return painted;
+    return QTest::qWaitFor([&] { return counter.paints() > 0; });
 }

@@ -49,9 +49,8 @@ void typeInto(QWidget *widget, const QString &text);
 // The window's wait box; null before the window makes one.
 ui::WaitBox *waitBoxOf(QWidget *window);
 
-// Once the wait box shows, calls act with it, once; looks for it with find,
-// each time anew (the window may be made meanwhile). Stops looking when it
-// goes.
+// Once the wait box shows, calls act with it, once. find looks for the box
+// anew each time: the window may be made meanwhile. Looks while it lives.
 class WhenWaitBoxShows {
 public:
     WhenWaitBoxShows(std::function<ui::WaitBox *()> find, std::function<void(ui::WaitBox *)> act);
@@ -60,6 +59,21 @@ public:
 private:
     QTimer poll_;
     bool shown_ = false;
+};
+
+// Counts the paint events the widget gets while it lives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget);
+    ~PaintCounter() override;
+    int paints() const { return paints_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *widget_;
+    int paints_ = 0;
 };
 
 // Asks the widget to paint and waits until it has: its layout, and whatever

@@ -32,17 +32,6 @@ using Engine = TestDatabase::Engine;
 
 namespace {
 
-// Counts the paint events a widget gets.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // What the box showed while the work ran, seen from inside the wait.
 struct WhileWaiting {
     bool shown = false;
@@ -52,31 +41,36 @@ struct WhileWaiting {
     int paints = 0;
 };
 
-// Once the box is up: notes it, resizes the window, types and clicks at
-// it, then (once the box says what until looks for) does what the user
-// does with the box.
+// Notes the box that is up, resizes the window, types and clicks at it;
+// then, once the box says what until looks for, reads its text.
+void noteTheBox(TForm1 *form, ui::WaitBox *box, WhileWaiting &seen, const std::function<bool(ui::WaitBox *)> &until)
+{
+    seen.shown = true;
+    seen.title = box->windowTitle();
+    seen.busyCursor =
+        QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+    {
+        const PaintCounter counter(form->DBGrid1->viewport());
+        form->resize(form->width() + 40, form->height() + 30);
+        (void)QTest::qWaitFor([&] { return counter.paints() > 0; }); // the test checks
+        seen.paints = counter.paints();
+    }
+    typeInto(form->Memo1, QStringLiteral("zz"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    if (until)
+        (void)QTest::qWaitFor([&] { return until(box); }); // the test checks
+    seen.text = box->text();
+    if (const data::DatabaseWork *work = form->ADOConnection1->currentWork())
+        seen.workMs = work->elapsedMs();
+}
+
+// Once the box is up: notes it, then does what the user does with the box.
 struct AtBox : WhenWaitBoxShows {
     AtBox(TForm1 *form, WhileWaiting &seen, std::function<void(ui::WaitBox *)> act,
           std::function<bool(ui::WaitBox *)> until = {})
         : WhenWaitBoxShows([form] { return waitBoxOf(form); },
                            [form, &seen, act, until](ui::WaitBox *box) {
-                               seen.shown = true;
-                               seen.title = box->windowTitle();
-                               seen.busyCursor = QGuiApplication::overrideCursor() &&
-                                                 QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
-                               PaintCounter counter;
-                               form->DBGrid1->viewport()->installEventFilter(&counter);
-                               form->resize(form->width() + 40, form->height() + 30);
-                               (void)QTest::qWaitFor([&] { return counter.paints > 0; }); // the test checks
-                               form->DBGrid1->viewport()->removeEventFilter(&counter);
-                               seen.paints = counter.paints;
-                               typeInto(form->Memo1, QStringLiteral("zz"));
-                               QTest::mouseClick(form->Button1, Qt::LeftButton);
-                               if (until)
-                                   (void)QTest::qWaitFor([&] { return until(box); }); // the test checks
-                               seen.text = box->text();
-                               if (const data::DatabaseWork *work = form->ADOConnection1->currentWork())
-                                   seen.workMs = work->elapsedMs();
+                               noteTheBox(form, box, seen, until);
                                act(box);
                            })
     {
