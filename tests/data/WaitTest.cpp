@@ -16,23 +16,14 @@ using RowState = RowEditor::RowState;
 class WaitTest : public QObject {
     Q_OBJECT
 private slots:
-    void cancelledStatementChangesNothing_data();
+    void cancelledStatementChangesNothing_data() { addEngineRows("update", "select", "update"); }
     void cancelledStatementChangesNothing();
-    void cancelledReadKeepsItsRowsAndGoesOn_data();
+    // Long texts are stored on other threads while the read goes on, when it is cancelled.
+    void cancelledReadKeepsItsRowsAndGoesOn_data() { addEngineRows("longTexts", "numbers", "long texts"); }
     void cancelledReadKeepsItsRowsAndGoesOn();
-    void lockedWriteWaitsForTheLock_data();
+    void lockedWriteWaitsForTheLock_data() { addEngineRows("cancel", "released", "cancelled"); }
     void lockedWriteWaitsForTheLock();
 };
-
-void WaitTest::cancelledStatementChangesNothing_data()
-{
-    QTest::addColumn<TestDatabase::Engine>("engine");
-    QTest::addColumn<bool>("update");
-    addRowsForEngines([](Engine engine, const char *) {
-        engineRow(engine, "select") << false;
-        engineRow(engine, "update") << true;
-    });
-}
 
 void WaitTest::cancelledStatementChangesNothing()
 {
@@ -63,17 +54,6 @@ void WaitTest::cancelledStatementChangesNothing()
     // The very next statement runs on the same connection.
     s.run("Select * From 訂單");
     QVERIFY(s.source.rowCount() > 0);
-}
-
-void WaitTest::cancelledReadKeepsItsRowsAndGoesOn_data()
-{
-    QTest::addColumn<TestDatabase::Engine>("engine");
-    QTest::addColumn<bool>("longTexts");
-    addRowsForEngines([](Engine engine, const char *) {
-        engineRow(engine, "numbers") << false;
-        // Stored on other threads while the read goes on, when it is cancelled.
-        engineRow(engine, "long texts") << true;
-    });
 }
 
 void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
@@ -112,16 +92,6 @@ void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
         QCOMPARE(s.cell(read, c), expected(read, c));
     s.run("Select * From 訂單");
     QVERIFY(s.source.rowCount() > 0);
-}
-
-void WaitTest::lockedWriteWaitsForTheLock_data()
-{
-    QTest::addColumn<TestDatabase::Engine>("engine");
-    QTest::addColumn<bool>("cancel");
-    addRowsForEngines([](Engine engine, const char *) {
-        engineRow(engine, "released") << false;
-        engineRow(engine, "cancelled") << true;
-    });
 }
 
 void WaitTest::lockedWriteWaitsForTheLock()

@@ -201,6 +201,16 @@ void addEngineRows()
     QTest::newRow("pgbouncer") << TestDatabase::Engine::PgBouncer;
 }
 
+void addEngineRows(const char *flag, const char *ifFalse, const char *ifTrue)
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>(flag);
+    addRowsForEngines([&](TestDatabase::Engine engine, const char *) {
+        engineRow(engine, ifFalse) << false;
+        engineRow(engine, ifTrue) << true;
+    });
+}
+
 QTestData &engineRow(TestDatabase::Engine engine, const char *name)
 {
     return QTest::addRow("%s/%s", TestDatabase::engineName(engine), name) << engine;

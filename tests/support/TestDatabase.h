@@ -69,6 +69,9 @@ inline constexpr TestDatabase::Engine kEngines[] = {TestDatabase::Engine::Sqlite
 
 // Adds the engines as rows of a Qt Test data table: a column "engine".
 void addEngineRows();
+// Each engine twice, beside a bool column flag: the rows "engine/ifFalse"
+// with false and "engine/ifTrue" with true.
+void addEngineRows(const char *flag, const char *ifFalse, const char *ifTrue);
 // A row of an engine x case table, its name "engine/case", the engine first.
 QTestData &engineRow(TestDatabase::Engine engine, const char *name);
 // Calls rows for each engine with its name, to add that engine's rows.
