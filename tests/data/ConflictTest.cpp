@@ -132,8 +132,8 @@ void ConflictTest::writes()
     QFETCH(int, kind);
     const bool pg = isPostgres(variant);
     const auto engine = variant == Variant::PgBouncer ? TestDatabase::Engine::PgBouncer : TestDatabase::Engine::Postgres;
-    if (pg && !TestDatabase::available(engine))
-        QSKIP("no PostgreSQL test server or pooler (make test starts them)");
+    if (pg)
+        REQUIRE_ENGINE(engine);
     const Kind &K = pg ? kPostgresKinds[kind] : kSqliteKinds[kind];
 
     std::string setup = std::string("CREATE TABLE t (k ") + K.keyType + " PRIMARY KEY, v " + K.valueType + ", w TEXT);";

@@ -132,7 +132,7 @@ private slots:
     void editorTextOfARealIsNoChange();
     void valueTheEditorCannotHoldTakesNoText_data();
     void valueTheEditorCannotHoldTakesNoText();
-    void longTextsLocateTheirRow_data();
+    void longTextsLocateTheirRow_data() { addEngineRows("remove", "changed", "deleted"); }
     void longTextsLocateTheirRow();
 };
 
@@ -951,16 +951,6 @@ void EditTest::valueTheEditorCannotHoldTakesNoText()
     s.editor().post();
     const std::string field = column == 1 ? "資料" : "文";
     QCOMPARE(db.scalar("SELECT count(*) FROM 值表 WHERE 編號 = 1 AND " + field + " IS NULL"), QString("1"));
-}
-
-void EditTest::longTextsLocateTheirRow_data()
-{
-    QTest::addColumn<TestDatabase::Engine>("engine");
-    QTest::addColumn<bool>("remove");
-    addRowsForEngines([](Engine engine, const char *) {
-        engineRow(engine, "changed") << false;
-        engineRow(engine, "deleted") << true;
-    });
 }
 
 // A long text read after the first rows is kept compressed, yet found in the

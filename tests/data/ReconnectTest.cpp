@@ -35,8 +35,7 @@ class ReconnectTest : public QObject {
 private slots:
     void init()
     {
-        if (!TestDatabase::available(TestDatabase::Engine::Postgres))
-            QSKIP("no PostgreSQL test server (make test starts one)");
+        REQUIRE_ENGINE(TestDatabase::Engine::Postgres);
     }
     void queryAfterTheSessionEndedWorksFirstTime();
     void writeAfterTheSessionEndedIsSaved_data();

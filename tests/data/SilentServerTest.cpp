@@ -5,12 +5,12 @@
 #include "data/DatabaseError.h"
 #include "data/work/DatabaseWork.h"
 #include "data/Messages.h"
+#include "tests/support/CancelWhen.h"
 #include "tests/support/QuerySession.h"
 #include "tests/support/SilentServer.h"
 
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 using namespace data;
 
@@ -24,24 +24,6 @@ QString serverSocket()
     return host.hasMatch() ? host.captured(1) + QStringLiteral("/.s.PGSQL.5432") : QString();
 }
 
-// Cancels the connection's work once it has run for ms.
-struct CancelAfter {
-    QTimer timer;
-    QElapsedTimer clock;
-    CancelAfter(Connection &connection, int ms)
-    {
-        clock.start();
-        QObject::connect(&timer, &QTimer::timeout, &connection, [this, &connection, ms] {
-            DatabaseWork *work = connection.currentWork();
-            if (work && clock.elapsed() >= ms) {
-                timer.stop();
-                work->cancel();
-            }
-        });
-        timer.start(10);
-    }
-};
-
 } // namespace
 
 class SilentServerTest : public QObject {
@@ -49,8 +31,7 @@ class SilentServerTest : public QObject {
 private slots:
     void init()
     {
-        if (!TestDatabase::available(TestDatabase::Engine::Postgres))
-            QSKIP("no PostgreSQL test server (make test starts one)");
+        REQUIRE_ENGINE(TestDatabase::Engine::Postgres);
     }
     void connectingToASilentHostEndsAtCancel();
     void connectingToASilentHostEndsAtItsTimeout();
@@ -61,8 +42,9 @@ void SilentServerTest::connectingToASilentHostEndsAtCancel()
 {
     SilentServer host;
     Connection connection(makeBackend(host.conninfo("dbname=x user=y connect_timeout=60").toStdString()));
-    CancelAfter cancel(connection, 300);
+    CancelWhen cancel(connection, [&](DatabaseWork &) { return host.swallowed() > 0; }); // waiting on its answer
     QVERIFY_THROWS_EXCEPTION(CancelledError, connection.open());
+    QVERIFY(cancel.reached);
     QVERIFY(!connection.connected());
     QCOMPARE(host.connections(), 1);
 }
@@ -93,8 +75,9 @@ void SilentServerTest::serverGoingSilentIsGivenUpAtCancel()
 
     proxy.silence();
     {
-        CancelAfter cancel(connection, 300);
+        CancelWhen cancel(connection, [&](DatabaseWork &) { return proxy.swallowed() > 0; }); // the statement is sent
         QVERIFY_THROWS_EXCEPTION(CancelledError, run("Select * From t"));
+        QVERIFY(cancel.reached);
     }
     QVERIFY(!connection.connected());
 

@@ -4,12 +4,13 @@
 // without a word, never left stuck.
 #include "data/DatabaseError.h"
 #include "data/work/DatabaseWork.h"
+#include "tests/support/CancelWhen.h"
 #include "tests/support/QuerySession.h"
 #include "tests/support/SlowStatements.h"
 
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
+
+#include <optional>
 
 using namespace data;
 using Engine = TestDatabase::Engine;
@@ -37,7 +38,7 @@ struct Case {
     Action action;
     const char *sqliteSql; // the statement, or for a grid write the text typed into 名 of 標記's second row
     const char *pgSql;
-    int cancelAfterMs;     // 0: nothing is cancelled
+    bool cancelled;        // 取消 once the engine is at the slow part
     bool endsOnSqlite;     // SQLite itself undoes the whole transaction
 };
 
@@ -45,22 +46,22 @@ const char *const kMarks = "CREATE TABLE 標記 (編號 INTEGER PRIMARY KEY, 名
                            "INSERT INTO 標記 VALUES (1, 'a'), (2, 'b');";
 
 const Case kCases[] = {
-    {"unique on conflict rollback", true, "", "", Action::GridWrite, "a", "a", 0, true},
-    {"unique violated", false, "", "", Action::GridWrite, "a", "a", 0, false},
+    {"unique on conflict rollback", true, "", "", Action::GridWrite, "a", "a", false, true},
+    {"unique violated", false, "", "", Action::GridWrite, "a", "a", false, false},
     {"trigger rolls back", false,
      "CREATE TRIGGER 否決 BEFORE UPDATE ON 標記 BEGIN SELECT RAISE(ROLLBACK, '不准修改'); END;",
      "CREATE FUNCTION 否決() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION '不准修改'; END$$;"
      "CREATE TRIGGER 否決 BEFORE UPDATE ON 標記 FOR EACH ROW EXECUTE FUNCTION 否決();",
-     Action::GridWrite, "c", "c", 0, true},
+     Action::GridWrite, "c", "c", false, true},
     {"cancelled slow write", false,
      "CREATE TRIGGER 慢 AFTER UPDATE ON 標記 BEGIN UPDATE 標記 SET 名 = 名 WHERE 編號 = (WITH RECURSIVE "
-     "c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300000000) SELECT count(*) FROM c); END;",
-     "CREATE FUNCTION 慢() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_sleep(8); RETURN NEW; END$$;"
+     "c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000000000) SELECT count(*) FROM c); END;",
+     "CREATE FUNCTION 慢() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_sleep(60); RETURN NEW; END$$;"
      "CREATE TRIGGER 慢 AFTER UPDATE ON 標記 FOR EACH ROW EXECUTE FUNCTION 慢();",
-     Action::GridWrite, "c", "c", 400, true},
+     Action::GridWrite, "c", "c", true, true},
     {"run-time error", false, "", "", Action::Statement, "Select abs(-9223372036854775807 - 1) From 標記",
-     "Select 編號 / (編號 - 編號) From 標記", 0, false},
-    {"cancelled statement", false, "", "", Action::Statement, nullptr, nullptr, 400, true},
+     "Select 編號 / (編號 - 編號) From 標記", false, false},
+    {"cancelled statement", false, "", "", Action::Statement, nullptr, nullptr, true, true},
 };
 
 } // namespace
@@ -94,8 +95,7 @@ void TransactionTest::failureInsideTheUsersTransaction()
     QFETCH(int, index);
     const Case &c = kCases[index];
     const Engine engine = engineOf(variant);
-    if (!TestDatabase::available(engine))
-        QSKIP("no PostgreSQL test server or pooler (make test starts them)");
+    REQUIRE_ENGINE(engine);
     const bool sqlite = engine == Engine::Sqlite;
     const std::string marks = QString::asprintf(kMarks, sqlite && c.sqliteOnly ? " ON CONFLICT ROLLBACK" : "").toStdString();
     const std::string script = TestDatabase::orderScript() + marks + (sqlite ? c.sqliteSetup : c.pgSetup);
@@ -112,21 +112,16 @@ void TransactionTest::failureInsideTheUsersTransaction()
     statement("Update 訂單 Set 數量 = 99 Where 訂單編號 = 1003");
 
     // 取消 as the wait box gives it, noting whether the box would first ask.
+    const SlowPartWatch slow(*db, c.action == Action::GridWrite ? QStringLiteral("-- TRIGGER 慢") : slowUpdate(engine));
     bool wouldAsk = false;
-    QTimer cancelLater;
-    QElapsedTimer clock;
-    if (c.cancelAfterMs > 0) {
-        clock.start();
-        QObject::connect(&cancelLater, &QTimer::timeout, &s.connection, [&] {
-            DatabaseWork *work = s.connection.currentWork();
-            if (!work || clock.elapsed() < c.cancelAfterMs)
-                return;
-            cancelLater.stop();
-            wouldAsk = work->cancelEndsUserTransaction();
-            work->cancel();
-        });
-        cancelLater.start(20);
-    }
+    std::optional<CancelWhen> cancel;
+    if (c.cancelled)
+        cancel.emplace(
+            s.connection, [&](DatabaseWork &) { return slow.reached(); },
+            [&](DatabaseWork &work) {
+                wouldAsk = work.cancelEndsUserTransaction();
+                work.cancel();
+            });
     bool ended = false;
     QString failure;
     try {
@@ -148,14 +143,17 @@ void TransactionTest::failureInsideTheUsersTransaction()
     } catch (const DatabaseError &e) {
         failure = QString::fromUtf8(e.what());
     }
-    cancelLater.stop();
+    if (cancel)
+        cancel->watch.stop();
     QVERIFY2(!failure.isEmpty(), "the write or statement failed");
     const bool ends = sqlite && c.endsOnSqlite;
     QVERIFY2(ended == ends, qPrintable(failure));
     if (ends)
         QVERIFY2(failure.contains(QString::fromUtf8(messages::kUserTransactionEnded)), qPrintable(failure));
-    if (c.cancelAfterMs > 0)
+    if (c.cancelled) {
+        QVERIFY(cancel->reached);
         QCOMPARE(wouldAsk, ends);
+    }
     QCOMPARE(s.connection.backend().userTransactionOpen(), !ends);
 
     // The connection goes on: the user's COMMIT keeps their earlier work

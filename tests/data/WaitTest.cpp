@@ -3,79 +3,27 @@
 // lock another connection holds is waited for.
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
-#include "tests/support/SlowStatements.h"
+#include "tests/support/CancelWhen.h"
 #include "tests/support/QuerySession.h"
+#include "tests/support/SlowStatements.h"
 
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 using namespace data;
 using Engine = TestDatabase::Engine;
 using RowState = RowEditor::RowState;
 
-namespace {
-
-// Rows without end, quickly.
-QString endlessRows(Engine engine)
-{
-    return engine == Engine::Sqlite
-               ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select i From c"
-               : "Select generate_series(1, 1000000000) As i";
-}
-
-const char *const kLockRow = "SELECT * FROM 訂單 WHERE 訂單編號 = 1001 FOR UPDATE";
-
-// Cancels the connection's work in progress after ms (or only calls then),
-// noting meanwhile whether it was seen waiting for a lock.
-struct CancelLater {
-    bool sawWork = false;
-    bool sawLock = false;
-    QTimer watch;
-    QElapsedTimer clock;
-    CancelLater(Connection &connection, int ms, bool cancel = true, std::function<void()> then = {})
-    {
-        clock.start();
-        QObject::connect(&watch, &QTimer::timeout, &connection, [this, &connection, ms, cancel, then] {
-            DatabaseWork *work = connection.currentWork();
-            if (work) {
-                sawWork = true;
-                sawLock = sawLock || work->waitingForLock();
-            }
-            if (clock.elapsed() < ms)
-                return;
-            watch.stop();
-            if (work && cancel)
-                work->cancel();
-            if (then)
-                then();
-        });
-        watch.start(20);
-    }
-};
-
-} // namespace
-
 class WaitTest : public QObject {
     Q_OBJECT
 private slots:
-    void cancelledStatementChangesNothing_data();
+    void cancelledStatementChangesNothing_data() { addEngineRows("update", "select", "update"); }
     void cancelledStatementChangesNothing();
-    void cancelledReadKeepsItsRowsAndGoesOn_data();
+    // Long texts are stored on other threads while the read goes on, when it is cancelled.
+    void cancelledReadKeepsItsRowsAndGoesOn_data() { addEngineRows("longTexts", "numbers", "long texts"); }
     void cancelledReadKeepsItsRowsAndGoesOn();
-    void lockedWriteWaitsForTheLock_data();
+    void lockedWriteWaitsForTheLock_data() { addEngineRows("cancel", "released", "cancelled"); }
     void lockedWriteWaitsForTheLock();
 };
-
-void WaitTest::cancelledStatementChangesNothing_data()
-{
-    QTest::addColumn<TestDatabase::Engine>("engine");
-    QTest::addColumn<bool>("update");
-    addRowsForEngines([](Engine engine, const char *) {
-        engineRow(engine, "select") << false;
-        engineRow(engine, "update") << true;
-    });
-}
 
 void WaitTest::cancelledStatementChangesNothing()
 {
@@ -84,37 +32,28 @@ void WaitTest::cancelledStatementChangesNothing()
     TestDatabase db(engine);
     const QString before = db.scalar("SELECT sum(數量) FROM 訂單");
     QuerySession s(db);
-    CancelLater cancel(s.connection, 300);
-    QElapsedTimer clock;
-    clock.start();
+    const QString sql = update ? slowUpdate(engine) : slowCount(engine);
+    const SlowPartWatch slow(db, sql);
+    CancelWhen cancel(s.connection, [&](DatabaseWork &) { return slow.reached(); });
     bool cancelled = false, noRowSet = false;
     try {
-        s.run(update ? slowUpdate(engine) : slowCount(engine));
+        s.run(sql);
     } catch (const CancelledError &e) {
         cancelled = true;
         noRowSet = e.noRowSet();
     }
-    QVERIFY(cancel.sawWork);
+    QVERIFY(cancel.reached);
     QVERIFY(cancelled);
     QCOMPARE(noRowSet, update);
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // Ended by the cancel, not by running out.
+    const qint64 afterCancel = cancel.sinceAct.elapsed();
+    QVERIFY2(afterCancel < kSlowStatementMs / 2, qPrintable(QString::number(afterCancel)));
     QVERIFY(!s.query.isOpen());
     QVERIFY(!s.connection.busy());
     QCOMPARE(db.scalar("SELECT sum(數量) FROM 訂單"), before);
     // The very next statement runs on the same connection.
     s.run("Select * From 訂單");
     QVERIFY(s.source.rowCount() > 0);
-}
-
-void WaitTest::cancelledReadKeepsItsRowsAndGoesOn_data()
-{
-    QTest::addColumn<TestDatabase::Engine>("engine");
-    QTest::addColumn<bool>("longTexts");
-    addRowsForEngines([](Engine engine, const char *) {
-        engineRow(engine, "numbers") << false;
-        // Stored on other threads while the read goes on, when it is cancelled.
-        engineRow(engine, "long texts") << true;
-    });
 }
 
 void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
@@ -130,13 +69,15 @@ void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
         s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) "
               "Select i, i || ':' || replace(hex(zeroblob(1500)), '00', '長長') From c");
     else
-        s.run("Select i, i || ':' || repeat('長', 3000) From generate_series(1, 1000000000) As i");
+        // In the select list the series streams; in From it is made whole before the first row.
+        s.run("Select i, i || ':' || repeat('長', 3000) From (Select generate_series(1, 1000000000) As i) As c");
     const auto expected = [&](int row, int column) {
         return column == 0 ? QString::number(row + 1) : QString::number(row + 1) + ":" + longText;
     };
-    CancelLater cancel(s.connection, 300);
+    // Once the read has brought the rows the test looks at, while it goes on.
+    CancelWhen cancel(s.connection, [&](DatabaseWork &) { return s.source.rowCount() > 256; });
     s.source.readRestSoon();
-    QVERIFY(cancel.sawWork);
+    QVERIFY(cancel.reached);
     QVERIFY(s.query.isOpen());
     const int read = s.source.rowCount();
     QVERIFY2(read > 256, qPrintable(QString::number(read)));
@@ -153,16 +94,6 @@ void WaitTest::cancelledReadKeepsItsRowsAndGoesOn()
     QVERIFY(s.source.rowCount() > 0);
 }
 
-void WaitTest::lockedWriteWaitsForTheLock_data()
-{
-    QTest::addColumn<TestDatabase::Engine>("engine");
-    QTest::addColumn<bool>("cancel");
-    addRowsForEngines([](Engine engine, const char *) {
-        engineRow(engine, "released") << false;
-        engineRow(engine, "cancelled") << true;
-    });
-}
-
 void WaitTest::lockedWriteWaitsForTheLock()
 {
     TEST_ENGINE();
@@ -173,19 +104,17 @@ void WaitTest::lockedWriteWaitsForTheLock()
     const QString stored = s.cell(0, 3);
     QVERIFY(s.type(0, 3, "88"));
     OtherUser other(db);
-    if (engine == Engine::Sqlite) {
-        other.exec("BEGIN IMMEDIATE");
-    } else {
-        other.exec("BEGIN");
-        other.exec(kLockRow);
-    }
-    CancelLater later(s.connection, 600, cancel, [&] {
-        if (!cancel)
-            other.exec("COMMIT");
-    });
+    lockOrder1001(other, engine);
+    CancelWhen later(
+        s.connection, [](DatabaseWork &work) { return work.waitingForLock(); },
+        [&](DatabaseWork &work) {
+            if (cancel)
+                work.cancel();
+            else
+                other.exec("COMMIT");
+        });
     const QString failure = failureOf([&] { s.editor().post(); });
-    QVERIFY(later.sawWork);
-    QVERIFY(later.sawLock);
+    QVERIFY(later.reached); // seen waiting for the lock
     if (cancel) {
         QCOMPARE(failure, QString::fromUtf8(messages::kCancelled));
         QCOMPARE(s.editor().rowState(0), RowState::Edit);

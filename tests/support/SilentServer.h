@@ -28,6 +28,8 @@ public:
     void silence() { silent_ = true; }
     void speak() { silent_ = false; }
     int connections() const { return int(links_.size()); }
+    // Bytes taken in and left unanswered.
+    qint64 swallowed() const { return swallowed_; }
 
 private:
     struct Link {
@@ -49,6 +51,8 @@ private:
                     const QByteArray bytes = client->readAll();
                     if (!silent_)
                         server->write(bytes);
+                    else
+                        swallowed_ += bytes.size();
                 });
                 QObject::connect(server, &QLocalSocket::readyRead, this, [this, client, server] {
                     const QByteArray bytes = server->readAll();
@@ -56,7 +60,7 @@ private:
                         client->write(bytes);
                 });
             } else {
-                QObject::connect(client, &QTcpSocket::readyRead, this, [client] { client->readAll(); });
+                QObject::connect(client, &QTcpSocket::readyRead, this, [this, client] { swallowed_ += client->readAll().size(); });
             }
             links_.push_back(std::move(link));
         }
@@ -65,5 +69,6 @@ private:
     QString serverSocket_;
     QTcpServer listener_;
     bool silent_ = false;
+    qint64 swallowed_ = 0;
     std::vector<std::unique_ptr<Link>> links_;
 };

@@ -113,6 +113,11 @@ bool TestDatabase::available(Engine engine)
     return false;
 }
 
+bool TestDatabase::serversRequired()
+{
+    return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
 std::string TestDatabase::dialect(const std::string &script) const
 {
     std::string s = script;
@@ -194,6 +199,16 @@ void addEngineRows()
     QTest::newRow("sqlite") << TestDatabase::Engine::Sqlite;
     QTest::newRow("postgres") << TestDatabase::Engine::Postgres;
     QTest::newRow("pgbouncer") << TestDatabase::Engine::PgBouncer;
+}
+
+void addEngineRows(const char *flag, const char *ifFalse, const char *ifTrue)
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>(flag);
+    addRowsForEngines([&](TestDatabase::Engine engine, const char *) {
+        engineRow(engine, ifFalse) << false;
+        engineRow(engine, ifTrue) << true;
+    });
 }
 
 QTestData &engineRow(TestDatabase::Engine engine, const char *name)

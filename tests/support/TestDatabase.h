@@ -34,6 +34,8 @@ public:
     static std::string bigTableScript();
     // False when no test server was started for this run.
     static bool available(Engine engine);
+    // Under CI (CI=true), where every engine's server must be there.
+    static bool serversRequired();
     static const char *engineName(Engine engine)
     {
         return engine == Engine::Sqlite ? "sqlite" : engine == Engine::Postgres ? "postgres" : "pgbouncer";
@@ -67,13 +69,25 @@ inline constexpr TestDatabase::Engine kEngines[] = {TestDatabase::Engine::Sqlite
 
 // Adds the engines as rows of a Qt Test data table: a column "engine".
 void addEngineRows();
+// Each engine twice, beside a bool column flag: the rows "engine/ifFalse"
+// with false and "engine/ifTrue" with true.
+void addEngineRows(const char *flag, const char *ifFalse, const char *ifTrue);
 // A row of an engine x case table, its name "engine/case", the engine first.
 QTestData &engineRow(TestDatabase::Engine engine, const char *name);
 // Calls rows for each engine with its name, to add that engine's rows.
 void addRowsForEngines(const std::function<void(TestDatabase::Engine, const char *)> &rows);
+// Without the engine's test server the row is skipped; under CI it fails,
+// so that a run that lost its servers does not pass for one that tested them.
+#define REQUIRE_ENGINE(engine)                                                         \
+    do {                                                                               \
+        if (!TestDatabase::available(engine)) {                                        \
+            if (TestDatabase::serversRequired())                                       \
+                QFAIL("no PostgreSQL test server or pooler, which CI must start");     \
+            QSKIP("no PostgreSQL test server or pooler (make test starts them)");      \
+        }                                                                              \
+    } while (false)
 #define TEST_ENGINE()                                                                  \
     QFETCH(TestDatabase::Engine, engine);                                              \
-    if (!TestDatabase::available(engine))                                              \
-        QSKIP("no PostgreSQL test server or pooler (make test starts them)")
+    REQUIRE_ENGINE(engine)
 
 Q_DECLARE_METATYPE(TestDatabase::Engine)

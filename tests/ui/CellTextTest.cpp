@@ -19,30 +19,75 @@ private slots:
     void drawPlainLine();
 };
 
+namespace {
+
+// The fonts a grid cell is painted in: the window's, where it is installed,
+// and the platform's.
+QList<QFont> cellFonts()
+{
+    QList<QFont> fonts{QGuiApplication::font()};
+    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK TC"))) {
+        QFont font(QStringLiteral("Noto Sans CJK TC"));
+        font.setPointSize(8);
+        font.setHintingPreference(QFont::PreferFullHinting);
+        fonts << font;
+    }
+    return fonts;
+}
+
+} // namespace
+
 void CellTextTest::shownPart_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width");
-    QTest::addColumn<QString>("shown");
     const QString longText = QString(u'急').repeated(5000);
-    QTest::newRow("short") << QString("訂單 100001") << 80 << QString("訂單 100001");
-    QTest::newRow("empty") << QString() << 80 << QString();
-    QTest::newRow("long, cut to the width") << longText << 320 << longText.left(161);
-    QTest::newRow("long, a narrow cell keeps a few") << longText << 10 << longText.left(64);
-    QTest::newRow("second line") << QString("第一行\r\n第二行") << 320 << QString("第一行…");
-    QTest::newRow("line feed") << QString("a\nb") << 320 << QString("a…");
-    QTest::newRow("ends in a line break") << QString("a\n") << 320 << QString("a…");
-    // 161 characters would end inside the pair.
-    const QString pairs = QString("xx") + QString::fromUtf8("😀").repeated(200);
-    QTest::newRow("no half surrogate pair") << pairs << 320 << pairs.left(160);
+    QTest::newRow("short") << QString("訂單 100001") << 80;
+    QTest::newRow("empty") << QString() << 80;
+    QTest::newRow("long, cut to the width") << longText << 320;
+    QTest::newRow("long, a narrow cell") << longText << 10;
+    QTest::newRow("long, the narrowest characters") << QString(5000, u' ') + "x" << 320;
+    QTest::newRow("second line") << QString("第一行\r\n第二行") << 320;
+    QTest::newRow("line feed") << QString("a\nb") << 320;
+    QTest::newRow("ends in a line break") << QString("a\n") << 320;
+    QTest::newRow("line separator") << QString("a") + QChar(QChar::LineSeparator) + "b" << 320;
+    QTest::newRow("long first line, then more") << longText + "\n第二行" << 320;
+    QTest::newRow("surrogate pairs") << QString("xx") + QString::fromUtf8("😀").repeated(200) << 320;
+    QTest::newRow("surrogate pairs, the other side") << QString("x") + QString::fromUtf8("😀").repeated(200) << 320;
 }
 
+// A prefix of the first line, marked where more lines follow it whole; cut
+// only where the line does not fit, and then no shorter than what a cell of
+// that width shows of the line in a grid font, with no half of a surrogate
+// pair at the end, and bounded by the width, not by the text.
 void CellTextTest::shownPart()
 {
     QFETCH(QString, text);
     QFETCH(int, width);
-    QFETCH(QString, shown);
-    QCOMPARE(::shownPart(text, width), shown);
+    const QString shown = ::shownPart(text, width);
+    qsizetype lineEnd = 0;
+    while (lineEnd < text.size() && !QStringLiteral("\n\r\u2028\u2029").contains(text.at(lineEnd)))
+        ++lineEnd;
+    const QString firstLine = text.left(lineEnd);
+    const bool moreLines = lineEnd < text.size();
+    const bool marked = moreLines && shown == firstLine + QChar(0x2026);
+    const QString part = marked ? firstLine : shown;
+    QVERIFY2(firstLine.startsWith(part), qPrintable(shown));
+    QCOMPARE(marked, moreLines && part == firstLine);
+    // No character is narrower than a pixel.
+    if (firstLine.size() > width)
+        QVERIFY(part.size() < firstLine.size());
+    if (part == firstLine)
+        return;
+    QVERIFY(!part.back().isHighSurrogate());
+    for (const QFont &font : cellFonts()) {
+        const QFontMetrics metrics(font);
+        QVERIFY(metrics.horizontalAdvance(firstLine) > width);
+        int partWidth = 0, lineWidth = 0;
+        QCOMPARE(::elidedLine(metrics, part, width, Qt::ElideRight, &partWidth),
+                 ::elidedLine(metrics, firstLine, width, Qt::ElideRight, &lineWidth));
+    }
+    QCOMPARE(::shownPart(firstLine + firstLine, width), part);
 }
 
 // A cut line fits its width and keeps as much of the text as fits.

@@ -36,7 +36,6 @@ const QString kOther = QStringLiteral("Select \"X\", b From 其他");
 struct Window : TestWindow {
     using TestWindow::TestWindow;
     CheckListBox *list() const { return form->CheckListBox1; }
-    DBGrid *grid() const { return form->DBGrid1; }
     QHeaderView *header() const { return form->DBGrid1->horizontalHeader(); }
 
     void clickText(int entry)
@@ -52,14 +51,6 @@ struct Window : TestWindow {
         form->Memo1->setFocus();
         QTest::keyClick(form->Memo1, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list());
-    }
-    // "A+" for a ticked entry, "A-" for an unticked one.
-    QStringList entries() const
-    {
-        QStringList out;
-        for (int i = 0; i < list()->entryCount(); ++i)
-            out << list()->entryText(i) + (list()->isChecked(i) ? "+" : "-");
-        return out;
     }
     // What the grid shows, left to right: "title:first cell" per column that
     // takes space.

@@ -57,32 +57,8 @@ private:
 };
 
 struct Window : TestWindow {
-    explicit Window(const TestDatabase &db)
-        : TestWindow(db.name())
-    {
-    }
-    DBGrid *grid() const { return form->DBGrid1; }
-    data::DataSource *source() const { return form->DataSource1; }
+    using TestWindow::TestWindow;
 
-    void click(int row, int column)
-    {
-        const QModelIndex index = grid()->model()->index(row, column);
-        grid()->scrollTo(index);
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(index).center());
-    }
-    // Keys go where the keyboard's would: to the focus, the cell editor once it is open.
-    // After a message box the window is active again only a little later.
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTRY_VERIFY(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
-    }
-    void type(const QString &text)
-    {
-        QTRY_VERIFY(QApplication::focusWidget());
-        for (const QChar c : text)
-            typeInto(QApplication::focusWidget(), QString(c));
-    }
     // Opens the cell editor on the current cell as the user would.
     void open(const QString &how)
     {
@@ -112,19 +88,10 @@ struct Window : TestWindow {
         else
             QFAIL(qPrintable("no such move: " + how));
     }
-    QString cell(int row, int column) const { return grid()->model()->index(row, column).data().toString(); }
-    int rows() const { return grid()->model()->rowCount(); }
     int currentRow() const { return grid()->currentIndex().row(); }
     bool editorOpen() const { return grid()->indexWidget(grid()->currentIndex()) != nullptr; }
     RowState state(int row) const { return source()->editor() ? source()->editor()->rowState(row) : RowState::Browse; }
     Mark mark(int row) const { return grid()->recordIndicator()->markOf(row); }
-    QStringList entries() const
-    {
-        QStringList out;
-        for (int i = 0; i < form->CheckListBox1->entryCount(); ++i)
-            out << form->CheckListBox1->entryText(i) + (form->CheckListBox1->isChecked(i) ? "+" : "-");
-        return out;
-    }
 };
 
 } // namespace

@@ -33,7 +33,7 @@ const QString kQuery = QStringLiteral("Select * From 大表 Order By 編號");
 
 struct Window : TestWindow {
     explicit Window(const TestDatabase &db)
-        : TestWindow(db.name())
+        : TestWindow(db)
     {
         model()->setRangeRows(kRange);
         run(kQuery);
@@ -49,15 +49,7 @@ struct Window : TestWindow {
         grid()->setFocus();
     }
     std::unique_ptr<QAbstractItemModelTester> tester;
-    DBGrid *grid() const { return form->DBGrid1; }
-    data::DataSource *source() const { return form->DataSource1; }
-    GridModel *model() const { return static_cast<GridModel *>(grid()->model()); }
     QScrollBar *wholeBar() const { return grid()->findChild<QScrollBar *>("wholeResultBar"); }
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTRY_VERIFY(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
-    }
     // Rows of the whole result.
     int current() const { return model()->rangeStart() + grid()->currentIndex().row(); }
     int top() const { return model()->rangeStart() + grid()->rowAt(0); }
@@ -70,6 +62,15 @@ struct Window : TestWindow {
     bool barFollows() const
     {
         return wholeBar()->value() == model()->rangeStart() + grid()->verticalScrollBar()->value();
+    }
+    // Whatever the grid reads ahead as it lays out is read: it has painted,
+    // and no rows came meanwhile.
+    void settle()
+    {
+        for (int rows = -1; rows != model()->allRows();) {
+            rows = model()->allRows();
+            QVERIFY(paintedAgain(grid()->viewport()));
+        }
     }
     void readAll()
     {
@@ -312,11 +313,7 @@ void GridRowRangeTest::rowAppendedToAFullRangeAfterRowsReadMeanwhile()
     w.runAgain();
     QVERIFY(w.model()->showsPart());
     // The rows read ahead after the query are shown first.
-    int before = -1;
-    while (before != w.model()->allRows()) {
-        before = w.model()->allRows();
-        QTest::qWait(200);
-    }
+    w.settle();
     QVERIFY(w.source()->canFetchMore());
     // Read to the end, not yet shown: the range goes to the last row shown.
     w.source()->readRestSoon();

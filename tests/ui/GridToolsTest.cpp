@@ -40,52 +40,22 @@ const QString kOrders = QStringLiteral("Select * From 訂單 Order By 訂單編�
 QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
 struct Window : TestWindow {
-    explicit Window(const TestDatabase &db)
-        : TestWindow(db.name())
-    {
-    }
-    DBGrid *grid() const { return form->DBGrid1; }
-    data::DataSource *source() const { return form->DataSource1; }
-    QPoint at(int row, int column) const
-    {
-        const QModelIndex index = grid()->model()->index(row, column);
-        grid()->scrollTo(index);
-        return grid()->visualRect(index).center();
-    }
-    void click(int row, int column, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, modifiers, at(row, column));
-    }
+    using TestWindow::TestWindow;
+
     void clickTitle(int column)
     {
         QHeaderView *header = grid()->horizontalHeader();
         const QPoint p(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, p);
     }
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTRY_VERIFY(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
-    }
-    void type(const QString &text)
-    {
-        // The first character opens the cell editor, which takes the rest.
-        for (const QChar c : text) {
-            QTRY_VERIFY(QApplication::focusWidget());
-            typeInto(QApplication::focusWidget(), QString(c));
-        }
-    }
-    QString cell(int row, int column) const { return grid()->model()->index(row, column).data().toString(); }
     bool isNull(int row, int column) const
     {
         return grid()->model()->index(row, column).data(data::DataSource::IsNullRole).toBool();
     }
-    int rows() const { return grid()->model()->rowCount(); }
     RowState state(int row) const
     {
-        return source()->editor() ? source()->editor()->rowState(sourceRow(row)) : RowState::Browse;
+        return source()->editor() ? source()->editor()->rowState(model()->sourceRow(row)) : RowState::Browse;
     }
-    int sourceRow(int row) const;
     QStringList column(int c) const
     {
         QStringList out;
@@ -103,11 +73,6 @@ struct Window : TestWindow {
         return nullptr;
     }
 };
-
-int Window::sourceRow(int row) const
-{
-    return static_cast<const GridModel *>(grid()->model())->sourceRow(row);
-}
 
 // Answers the save dialogs as they come up, in turn: a name typed into the
 // dialog and Enter, or an empty name for Cancel.

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -33,51 +32,50 @@ using Engine = TestDatabase::Engine;
 
 namespace {
 
-// Counts the paint events a widget gets.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // What the box showed while the work ran, seen from inside the wait.
 struct WhileWaiting {
     bool shown = false;
     bool busyCursor = false;
     QString title, text;
+    qint64 workMs = -1; // how long the work had run as the text was read
     int paints = 0;
 };
 
-ui::WaitBox *waitBox(TForm1 *form) { return form->findChild<ui::WaitBox *>(QStringLiteral("waitBox")); }
-
-// Once the box is up: notes it, resizes the window, types and clicks at
-// it, then does what the user does with the box.
-void atBox(TForm1 *form, WhileWaiting &seen, std::function<void(ui::WaitBox *)> act)
+// Notes the box that is up, resizes the window, types and clicks at it;
+// then, once the box says what until looks for, reads its text.
+void noteTheBox(TForm1 *form, ui::WaitBox *box, WhileWaiting &seen, const std::function<bool(ui::WaitBox *)> &until)
 {
-    QTimer::singleShot(800, form, [form, &seen, act] {
-        ui::WaitBox *box = waitBox(form);
-        seen.shown = box && box->isVisible();
-        if (!seen.shown)
-            return;
-        seen.title = box->windowTitle();
-        seen.busyCursor = QGuiApplication::overrideCursor() &&
-                          QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        PaintCounter counter;
-        form->DBGrid1->viewport()->installEventFilter(&counter);
+    seen.shown = true;
+    seen.title = box->windowTitle();
+    seen.busyCursor =
+        QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+    {
+        const PaintCounter counter(form->DBGrid1->viewport());
         form->resize(form->width() + 40, form->height() + 30);
-        QTest::qWait(150);
-        form->DBGrid1->viewport()->removeEventFilter(&counter);
-        seen.paints = counter.paints;
-        typeInto(form->Memo1, QStringLiteral("zz"));
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
-        seen.text = box->text();
-        act(box);
-    });
+        (void)QTest::qWaitFor([&] { return counter.paints() > 0; }); // the test checks
+        seen.paints = counter.paints();
+    }
+    typeInto(form->Memo1, QStringLiteral("zz"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    if (until)
+        (void)QTest::qWaitFor([&] { return until(box); }); // the test checks
+    seen.text = box->text();
+    if (const data::DatabaseWork *work = form->ADOConnection1->currentWork())
+        seen.workMs = work->elapsedMs();
 }
+
+// Once the box is up: notes it, then does what the user does with the box.
+struct AtBox : WhenWaitBoxShows {
+    AtBox(TForm1 *form, WhileWaiting &seen, std::function<void(ui::WaitBox *)> act,
+          std::function<bool(ui::WaitBox *)> until = {})
+        : WhenWaitBoxShows([form] { return waitBoxOf(form); },
+                           [form, &seen, act, until](ui::WaitBox *box) {
+                               noteTheBox(form, box, seen, until);
+                               act(box);
+                           })
+    {
+    }
+};
 
 void pressCancel(ui::WaitBox *box) { QTest::mouseClick(box->cancelButton(), Qt::LeftButton); }
 void pressEscape(ui::WaitBox *box) { QTest::keyClick(box, Qt::Key_Escape); }
@@ -128,7 +126,7 @@ void WaitBoxTest::cancelledStatement()
     QVERIFY(w->ADOQuery1->isOpen());
     ModalWatcher boxes;
     WhileWaiting seen;
-    atBox(w.form.get(), seen, press == 2 ? pressEscapeInWindow : press == 1 ? pressEscape : pressCancel);
+    AtBox atBox(w.form.get(), seen, press == 2 ? pressEscapeInWindow : press == 1 ? pressEscape : pressCancel);
     const QString sql = update ? slowUpdate(engine) : slowCount(engine);
     w.run(sql);
 
@@ -137,10 +135,12 @@ void WaitBoxTest::cancelledStatement()
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(seen.title, ui::applicationTitle());
     QVERIFY2(seen.text.startsWith(QStringLiteral("正在執行SQL指令")), qPrintable(seen.text));
-    // Read near the first second: on a loaded machine it may already say 1.
-    QVERIFY2(seen.text.contains(QRegularExpression(QStringLiteral("已經過 [01] 秒"))), qPrintable(seen.text));
+    // The whole seconds the work had run, at most.
+    const QRegularExpressionMatch seconds = QRegularExpression(QStringLiteral("已經過 (\\d+) 秒")).match(seen.text);
+    QVERIFY2(seconds.hasMatch(), qPrintable(seen.text));
+    QVERIFY2(seconds.captured(1).toInt() * 1000 <= seen.workMs, qPrintable(seen.text + " " + QString::number(seen.workMs)));
     QVERIFY(seen.paints > 0);
-    QVERIFY(!waitBox(w.form.get())->isVisible());
+    QVERIFY(!waitBoxOf(w.form.get())->isVisible());
     // The query stays closed as after a failed one, the editor as it was.
     QVERIFY(!w->ADOQuery1->isOpen());
     QCOMPARE(w->Memo1->text(), sql);
@@ -163,20 +163,16 @@ void WaitBoxTest::cancelledGridWriteWaitingForALock()
     const QString stored = db.scalar("SELECT 數量 FROM 訂單 WHERE 訂單編號 = 1001");
     QVERIFY(w->DataSource1->setData(w->DataSource1->index(0, 3), QStringLiteral("77")));
     OtherUser other(db);
-    if (engine == Engine::Sqlite) {
-        other.exec("BEGIN IMMEDIATE");
-    } else {
-        other.exec("BEGIN");
-        other.exec("SELECT * FROM 訂單 WHERE 訂單編號 = 1001 FOR UPDATE");
-    }
+    lockOrder1001(other, engine);
     ModalWatcher boxes;
     WhileWaiting seen;
-    atBox(w.form.get(), seen, pressCancel);
+    const QString waitingForTheLock = QStringLiteral("另一位資料庫使用者正鎖住這些資料");
+    AtBox atBox(w.form.get(), seen, pressCancel, [&](ui::WaitBox *box) { return box->text().startsWith(waitingForTheLock); });
     QVERIFY(!w->DBGrid1->postEditing());
     other.exec("COMMIT");
 
     QVERIFY(seen.shown);
-    QVERIFY2(seen.text.startsWith(QStringLiteral("另一位資料庫使用者正鎖住這些資料")), qPrintable(seen.text));
+    QVERIFY2(seen.text.startsWith(waitingForTheLock), qPrintable(seen.text));
     QCOMPARE(boxes.seen.size(), 1); // as after a failed write
     QCOMPARE(w->DataSource1->editor()->rowState(0), data::RowEditor::RowState::Edit);
     QCOMPARE(w->DataSource1->index(0, 3).data(Qt::EditRole).toString(), QString("77"));
@@ -190,17 +186,15 @@ void WaitBoxTest::cancelledReadToEndKeepsItsRows()
     TEST_ENGINE();
     TestDatabase db(engine);
     TestWindow w(db.name());
-    w.run(engine == Engine::Sqlite
-              ? "With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 1000000000) Select i From c"
-              : "Select generate_series(1, 1000000000) As i");
+    w.run(endlessRows(engine));
     QVERIFY(w->ADOQuery1->isOpen());
     // The rows read, not the grid's row range of them: half a second may read millions.
     QAbstractItemModel *rows = w->DataSource1;
     ModalWatcher boxes;
-    WhileWaiting seen;
     int read = 0;
     for (int round = 0; round < 2; ++round) {
-        atBox(w.form.get(), seen, pressCancel);
+        WhileWaiting seen;
+        AtBox atBox(w.form.get(), seen, pressCancel);
         w->DBGrid1->setFocus();
         QTest::keyClick(w->DBGrid1, Qt::Key_End, Qt::ControlModifier);
         QVERIFY(seen.shown);
@@ -234,7 +228,7 @@ void WaitBoxTest::cancelThatEndsTheUsersTransactionAsksFirst()
     w.run("Update 訂單 Set 數量 = 99 Where 訂單編號 = 1003");
     bool ranOn = false;
     WhileWaiting seen;
-    atBox(w.form.get(), seen, [&](ui::WaitBox *box) {
+    AtBox atBox(w.form.get(), seen, [&](ui::WaitBox *box) {
         pressCancel(box);
         const data::DatabaseWork *work = w->ADOConnection1->currentWork();
         ranOn = work && !work->isCancelled();
@@ -256,7 +250,7 @@ void WaitBoxTest::closingCancelsFirst()
     TestDatabase db(engine);
     TestWindow w(db.name());
     WhileWaiting seen;
-    atBox(w.form.get(), seen, [&](ui::WaitBox *) { w->close(); });
+    AtBox atBox(w.form.get(), seen, [&](ui::WaitBox *) { w->close(); });
     w.run(slowCount(engine));
     QVERIFY(seen.shown);
     QVERIFY(!w->ADOQuery1->isOpen());

@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -30,22 +29,14 @@ namespace {
 struct Window : TestWindow {
     using TestWindow::TestWindow;
 
-    void type(const QString &sql)
+    // Into the SQL editor, in place of its text.
+    void typeSql(const QString &sql)
     {
         form->Memo1->setFocus();
         form->Memo1->selectAll();
         typeInto(form->Memo1, sql);
     }
     void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
-    QStringList entries() const
-    {
-        QStringList out;
-        for (int i = 0; i < form->CheckListBox1->entryCount(); ++i)
-            out << form->CheckListBox1->entryText(i) + (form->CheckListBox1->isChecked(i) ? "+" : "-");
-        return out;
-    }
-    int gridRows() const { return form->DBGrid1->model()->rowCount(); }
-    QString cell(int row, int column) const { return form->DBGrid1->model()->index(row, column).data().toString(); }
 };
 
 } // namespace
@@ -93,12 +84,12 @@ void WindowTest::startsWithDefaultQuerySelectedAndEnterRunsIt()
     QCOMPARE(w->Memo1->text(), QString("Select * From 訂單")); // Enter broke no line
     QCOMPARE(w.entries(), QStringList({"訂單編號+", "客戶編號+", "產品編號+", "數量+", "備註+"}));
     QCOMPARE(w->CheckListBox1->selectedIndex(), -1);
-    QCOMPARE(w.gridRows(), 3);
+    QCOMPARE(w.rows(), 3);
     QCOMPARE(w.cell(0, 4), QString("急件"));
     QCOMPARE(w->Label4->caption(), QString("訂單"));
 
     // Activation again (coming back from another window) keeps what was typed.
-    w.type("Select 1");
+    w.typeSql("Select 1");
     QWidget other;
     other.show();
     other.activateWindow();
@@ -156,7 +147,7 @@ void WindowTest::repeatedFieldNamesAreNumbered()
     TEST_ENGINE();
     TestDatabase db(engine);
     Window w(db.name());
-    w.type("Select \"ID\", \"ID\", 數量 From 計數");
+    w.typeSql("Select \"ID\", \"ID\", 數量 From 計數");
     w.enter(w->Memo1);
     QCOMPARE(w.entries(), QStringList({"ID+", "ID_1+", "數量+"}));
 }
@@ -184,15 +175,15 @@ void WindowTest::failingQueryEmptiesGridAndListKeepsText()
     TestDatabase db(engine);
     Window w(db.name());
     w.enter(w->Memo1);
-    QCOMPARE(w.gridRows(), 3);
-    w.type("Select * From 沒有這個表");
+    QCOMPARE(w.rows(), 3);
+    w.typeSql("Select * From 沒有這個表");
     ModalWatcher boxes;
     w.enter(w->Memo1);
     QCOMPARE(boxes.texts(), QStringList({"SQL語法錯誤!"}));
     QCOMPARE(w->Memo1->text(), QString("Select * From 沒有這個表"));
     QVERIFY(w.entries().isEmpty());
     QVERIFY(!w->ADOQuery1->isOpen());
-    QCOMPARE(w.gridRows(), 0);
+    QCOMPARE(w.rows(), 0);
     QVERIFY(w->DBGrid1->showsPlaceholderRow());
     QCOMPARE(w.cell(0, 0), QString());
     QCOMPARE(w->Label4->caption(), QString());
@@ -222,7 +213,7 @@ void WindowTest::statementWithoutRowsReportsItsCount()
     TestDatabase db(engine);
     Window w(db.name());
     // One row of two: no whole-table change to ask about.
-    w.type("Update 計數 Set 數量 = 數量 + 1 Where \"ID\" = 2");
+    w.typeSql("Update 計數 Set 數量 = 數量 + 1 Where \"ID\" = 2");
     ModalWatcher boxes;
     w.enter(w->Memo1);
     QCOMPARE(boxes.texts(), QStringList({"SQL指令已執行﹐影響 1 筆資料"}));
@@ -253,8 +244,7 @@ void WindowTest::missingDatabaseReportsFirstThenFailsQueries()
 
 void WindowTest::unreachableServerReportsItsMessageWithoutPassword()
 {
-    if (!TestDatabase::available(TestDatabase::Engine::Postgres))
-        QSKIP("no PostgreSQL test server (make test starts one)");
+    REQUIRE_ENGINE(TestDatabase::Engine::Postgres);
     const QString conninfo = QString::fromLocal8Bit(qgetenv("ORDERQUERY_TEST_PG")) +
                              " dbname=沒有這個資料庫 password=sekrit-42";
     ModalWatcher boxes;
@@ -280,16 +270,16 @@ void WindowTest::silentServerAtStartShowsTheWindowUnderTheWaitBox()
     ModalWatcher boxes;
     bool windowShown = false;
     QString waitText;
-    QTimer::singleShot(900, [&] {
-        QWidget *window = nullptr;
+    const auto find = [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TForm1 *>(w))
-                window = w;
-        windowShown = window && window->isVisible();
-        if (auto *box = window ? window->findChild<ui::WaitBox *>(QStringLiteral("waitBox")) : nullptr) {
-            waitText = box->text();
-            QTest::mouseClick(box->cancelButton(), Qt::LeftButton);
-        }
+                return waitBoxOf(w);
+        return static_cast<ui::WaitBox *>(nullptr);
+    };
+    WhenWaitBoxShows atBox(find, [&](ui::WaitBox *box) {
+        windowShown = box->parentWidget()->isVisible();
+        waitText = box->text();
+        QTest::mouseClick(box->cancelButton(), Qt::LeftButton);
     });
     TForm1 form(host.conninfo("dbname=x user=y connect_timeout=60"));
     QVERIFY(windowShown);
@@ -327,7 +317,7 @@ void WindowTest::ctrlEnterBreaksLineAndQueryRunsAsOne()
     TEST_ENGINE();
     TestDatabase db(engine);
     Window w(db.name());
-    w.type("Select *");
+    w.typeSql("Select *");
     QTest::keyClick(w->Memo1, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(w->Memo1, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(w->Memo1, Qt::Key_Return, Qt::AltModifier);
@@ -335,7 +325,7 @@ void WindowTest::ctrlEnterBreaksLineAndQueryRunsAsOne()
     QCOMPARE(w->Memo1->text(), QString("Select *\r\nFrom 訂單"));
     w.enter(w->Memo1);
     QCOMPARE(w->ADOQuery1->sqlText(), QString("Select *\r\nFrom 訂單\r\n"));
-    QCOMPARE(w.gridRows(), 3);
+    QCOMPARE(w.rows(), 3);
     QCOMPARE(w->Label4->caption(), QString("訂單"));
 }
 

@@ -1,0 +1,56 @@
+#include "tests/support/SlowStatements.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex begunMutex;
+// What SQLite began running, in turn, blanks around left out: the query
+// ends its text in a line break.
+std::vector<QString> begun;
+
+int noteBegun(unsigned, void *, void *, void *text)
+{
+    const QString statement = QString::fromUtf8(static_cast<const char *>(text)).trimmed();
+    std::lock_guard lock(begunMutex);
+    begun.push_back(statement);
+    return 0;
+}
+
+int traceConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, noteBegun, nullptr);
+    return SQLITE_OK;
+}
+
+// Before main, so that every connection the process opens reports, the
+// program's own among them.
+[[maybe_unused]] const int traced = sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
+
+std::size_t begunSoFar()
+{
+    std::lock_guard lock(begunMutex);
+    return begun.size();
+}
+
+} // namespace
+
+SlowPartWatch::SlowPartWatch(const TestDatabase &db, const QString &sqliteText)
+    : db_(db), sqliteText_(sqliteText.trimmed()), from_(begunSoFar())
+{
+}
+
+bool SlowPartWatch::reached() const
+{
+    if (TestDatabase::isPostgres(db_.engine()))
+        return db_.scalar("SELECT count(*) FROM pg_stat_activity"
+                          " WHERE datname = current_database() AND wait_event = 'PgSleep'") != "0";
+    std::lock_guard lock(begunMutex);
+    for (std::size_t i = from_; i < begun.size(); ++i)
+        if (begun[i] == sqliteText_)
+            return true;
+    return false;
+}
