@@ -57,7 +57,7 @@ QString applicationTitleFor(const QString &executablePath)
     return name;
 }
 
-int runOrderQuery(Application &app, const std::optional<QString> &database)
+int runOrderQuery(Application &app, const std::optional<QString> &database, bool readOnly)
 {
     QString name;
     if (database) {
@@ -86,7 +86,7 @@ int runOrderQuery(Application &app, const std::optional<QString> &database)
         else
             std::_Exit(0);
     });
-    TForm1 form(name);
+    TForm1 form(name, readOnly);
     window = &form;
     if (signalledEarly)
         QTimer::singleShot(0, &form, &TForm1::endWithoutQuestions);

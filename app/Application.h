@@ -19,4 +19,4 @@ QString applicationTitleFor(const QString &executablePath);
 
 // Builds and shows the window on the database (the default one when none is
 // given), runs the message loop; returns the exit code.
-int runOrderQuery(Application &app, const std::optional<QString> &database);
+int runOrderQuery(Application &app, const std::optional<QString> &database, bool readOnly = false);

@@ -28,6 +28,9 @@ QString helpText(const QString &defaultDatabase)
                "選項：\n"
                "  -h, --help   顯示這份說明後結束。\n"
                "  --version    顯示版本後結束。\n"
+               "  -r, --read-only\n"
+               "               唯讀模式：表格中的資料不能修改，會變更資料的 SQL 指令\n"
+               "               都會被拒絕。\n"
                "  --           選項到此為止：其後的引數即使以 - 開頭也是資料庫。\n"
                "  Qt 的選項（-platform、-style、-reverse 等）交給 Qt。\n"
                "\n"
@@ -78,8 +81,10 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &defaul
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
+    const QCommandLineOption readOnly({QStringLiteral("r"), QStringLiteral("read-only")}, QString());
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(readOnly);
     std::vector<QCommandLineOption> qtOptions;
     for (const auto &[name, takesValue] : kQtOptions) {
         qtOptions.emplace_back(QString::fromLatin1(name), QString(),
@@ -104,6 +109,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &defaul
         return usageError(QStringLiteral("只能指定一個資料庫，多出了 %1").arg(positional.mid(1).join(QLatin1Char(' '))),
                           defaultDatabase);
     CommandLine line;
+    line.readOnly = parser.isSet(readOnly);
     if (!positional.isEmpty())
         line.database = positional.first();
     for (const QCommandLineOption &option : qtOptions) {

@@ -19,6 +19,8 @@ struct CommandLine {
     // to stderr otherwise.
     std::optional<int> exitStatus;
     QString message;
+    // -r, --read-only: nothing of the database changes through the program.
+    bool readOnly = false;
 };
 
 // The usage line, as --help, the man page and the README give it.

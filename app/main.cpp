@@ -38,5 +38,5 @@ int main(int argc, char **argv)
     Application app(qtArgc, qtArgv.data());
     // The database string is read: a password in it leaves the process's command line.
     hideCommandLinePasswords(argc, argv);
-    return runOrderQuery(app, commandLine.database);
+    return runOrderQuery(app, commandLine.database, commandLine.readOnly);
 }

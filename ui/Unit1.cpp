@@ -25,7 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TForm1::TForm1(const QString &database, QWidget *parent)
+TForm1::TForm1(const QString &database, bool readOnly, QWidget *parent)
     : QWidget(parent)
 {
     createControls();
@@ -33,7 +33,7 @@ TForm1::TForm1(const QString &database, QWidget *parent)
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scrollArea_);
-    createDataComponents(database);
+    createDataComponents(database, readOnly);
     setTabOrder();
     connectHandlers();
     waiter_ = new ui::WindowWaiter(this);
@@ -206,6 +206,9 @@ void TForm1::Button1Click()
         ADOQuery1->addSql(text);
         ADOQuery1->setFirstScreenRows(std::size_t(DBGrid1->rowsOnScreen()));
         ADOQuery1->open();
+    } catch (const data::ReadOnlyError &e) {
+        // Refused, not wrong: the user is told why, in words of our own first.
+        ui::showInformation(QString::fromUtf8(e.what()));
     } catch (const data::StatementUndoneError &) {
         // The user chose it: as before the statement, their transaction too.
         if (ADOConnection1->backend().userTransactionOpen())

@@ -25,8 +25,9 @@ class Query;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // database names the database to open while the window is created.
-    explicit TForm1(const QString &database, QWidget *parent = nullptr);
+    // database names the database to open while the window is created;
+    // readOnly opens it so that nothing of it changes through the window.
+    explicit TForm1(const QString &database, bool readOnly = false, QWidget *parent = nullptr);
     ~TForm1() override;
 
     Label *Label1;
@@ -66,7 +67,7 @@ protected:
 private:
     // From the design (Unit1Design.cpp).
     void createControls();
-    void createDataComponents(const QString &database);
+    void createDataComponents(const QString &database, bool readOnly);
     void setTabOrder();
     void placeOnScreen(double scale);
     void connectHandlers();

@@ -204,9 +204,11 @@ QRect placeWithin(const QRect &design, const QRect &available)
 
 } // namespace ui
 
-void TForm1::createDataComponents(const QString &database)
+void TForm1::createDataComponents(const QString &database, bool readOnly)
 {
-    ADOConnection1 = new data::Connection(data::makeBackend(database.toStdString()), this);
+    std::unique_ptr<data::Backend> backend = data::makeBackend(database.toStdString());
+    backend->setReadOnly(readOnly);
+    ADOConnection1 = new data::Connection(std::move(backend), this);
     ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
     ADOQuery1 = new data::Query(ADOConnection1, this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));

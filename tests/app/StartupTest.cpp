@@ -59,6 +59,8 @@ class StartupTest : public QObject {
 private slots:
     void commandLine_data();
     void commandLine();
+    void readOnlyOption_data();
+    void readOnlyOption();
     void helpNamesTheDefaultDatabase();
     void buildFolderKeepsItsOwnDatabase();
     void installedProgramMakesTheUsersDatabase();
@@ -125,6 +127,27 @@ void StartupTest::commandLine()
     QCOMPARE(line.qtArguments, qtArguments);
     QVERIFY2(line.message.startsWith(message), qPrintable(line.message));
     QCOMPARE(line.message.isEmpty(), message.isEmpty());
+}
+
+void StartupTest::readOnlyOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("none") << QStringList{"shop.db"} << false;
+    QTest::newRow("-r") << QStringList{"-r", "shop.db"} << true;
+    QTest::newRow("--read-only after the file") << QStringList{"shop.db", "--read-only"} << true;
+    QTest::newRow("after --, a file") << QStringList{"--", "--read-only"} << false;
+}
+
+void StartupTest::readOnlyOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, readOnly);
+    const CommandLine line =
+        parseCommandLine(QStringList{QStringLiteral("/usr/bin/orderquery")} + arguments, QStringLiteral("/home/u/ORDER.db"));
+    QVERIFY(!line.exitStatus);
+    QCOMPARE(line.readOnly, readOnly);
+    QVERIFY(line.database);
 }
 
 // The help is the program's language throughout and says where the default

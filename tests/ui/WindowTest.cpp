@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "data/query/Query.h"
 #include "data/work/Connection.h"
+#include "data/query/DataSource.h"
 #include "data/Messages.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/SilentServer.h"
@@ -57,6 +58,8 @@ private slots:
     void statementWithoutRowsReportsItsCount_data() { addEngineRows(); }
     void statementWithoutRowsReportsItsCount();
     void missingDatabaseReportsFirstThenFailsQueries();
+    void readOnlyWindowRefusesChanges_data();
+    void readOnlyWindowRefusesChanges();
     void unreachableServerReportsItsMessageWithoutPassword();
     void silentServerAtStartShowsTheWindowUnderTheWaitBox();
     void errorBoxFullStop_data();
@@ -220,6 +223,30 @@ void WindowTest::statementWithoutRowsReportsItsCount()
     QCOMPARE(db.scalar("SELECT sum(數量) FROM 計數"), QString("31"));
     QVERIFY(w.entries().isEmpty());
     QVERIFY(!w->ADOQuery1->isOpen());
+}
+
+// --read-only: a statement that would change data is refused in words of
+// our own, and the grid's cells take no typing.
+void WindowTest::readOnlyWindowRefusesChanges_data() { addEngineRows(); }
+
+void WindowTest::readOnlyWindowRefusesChanges()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine);
+    TForm1 form(db.name(), true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ModalWatcher boxes;
+    form.Memo1->setText(QStringLiteral("Delete From 訂單"));
+    form.Button1Click();
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(QString::fromUtf8(data::messages::kReadOnlyRefused)),
+             qPrintable(boxes.texts().first()));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 訂單"), QString("3"));
+    form.Memo1->setText(QStringLiteral("Select * From 訂單"));
+    form.Button1Click();
+    QCOMPARE(form.DataSource1->rowCount(), 3);
+    QVERIFY(!form.DataSource1->flags(form.DataSource1->index(0, 3)).testFlag(Qt::ItemIsEditable));
 }
 
 void WindowTest::missingDatabaseReportsFirstThenFailsQueries()
