@@ -4,8 +4,8 @@
 
 #include "app/Application.h"
 #include "data/query/DataSource.h"
-#include "ui/DBGrid.h"
-#include "ui/Memo.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/controls/Memo.h"
 #include "ui/Unit1.h"
 
 #include <QKeyEvent>

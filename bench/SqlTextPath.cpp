@@ -8,8 +8,8 @@
 #include "data/query/Query.h"
 #include "sql/ColonParameters.h"
 #include "sql/TableName.h"
-#include "ui/DBGrid.h"
-#include "ui/Memo.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/controls/Memo.h"
 #include "ui/Unit1.h"
 
 #include <QClipboard>

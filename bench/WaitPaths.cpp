@@ -10,8 +10,8 @@
 #include "bench/Measure.h"
 
 #include "app/Application.h"
-#include "ui/DBGrid.h"
-#include "ui/Memo.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/controls/Memo.h"
 #include "ui/Unit1.h"
 #include "ui/WaitBox.h"
 

@@ -4,12 +4,12 @@
 #include "data/work/Connection.h"
 #include "data/query/DataSource.h"
 #include "data/query/Query.h"
-#include "ui/BitBtn.h"
-#include "ui/CheckListBox.h"
-#include "ui/DBGrid.h"
-#include "ui/HandGlyph.h"
-#include "ui/Label.h"
-#include "ui/Memo.h"
+#include "ui/controls/BitBtn.h"
+#include "ui/controls/CheckListBox.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/controls/HandGlyph.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/Memo.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -6,8 +6,8 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
-#include "ui/DBGrid.h"
-#include "ui/Memo.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/controls/Memo.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "data/query/Query.h"
 #include "data/editing/RowEditor.h"
 #include "tests/support/TestDatabase.h"
-#include "ui/CellLook.h"
+#include "ui/grid/CellLook.h"
 
 #include <functional>
 

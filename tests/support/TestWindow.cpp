@@ -1,10 +1,10 @@
 #include "tests/support/TestWindow.h"
 
 #include "tests/support/TestDatabase.h"
-#include "ui/CheckListBox.h"
-#include "ui/DBGrid.h"
-#include "ui/GridModel.h"
-#include "ui/Memo.h"
+#include "ui/controls/CheckListBox.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/grid/GridModel.h"
+#include "ui/controls/Memo.h"
 #include "ui/WaitBox.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "ui/BitBtn.h"
-#include "ui/HandGlyph.h"
+#include "ui/controls/BitBtn.h"
+#include "ui/controls/HandGlyph.h"
 
 #include <QFont>
 #include <QSet>

@@ -1,5 +1,5 @@
 // What a grid cell paints of its text: the first line, cut to what could show.
-#include "ui/CellText.h"
+#include "ui/grid/CellText.h"
 
 #include <QFontMetrics>
 #include <QFontDatabase>

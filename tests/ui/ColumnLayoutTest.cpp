@@ -3,10 +3,10 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
-#include "ui/BitBtn.h"
-#include "ui/CheckListBox.h"
-#include "ui/DBGrid.h"
-#include "ui/Memo.h"
+#include "ui/controls/BitBtn.h"
+#include "ui/controls/CheckListBox.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/controls/Memo.h"
 #include "ui/Unit1.h"
 
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
-#include "ui/DBGrid.h"
+#include "ui/grid/DBGrid.h"
 
 #include <QApplication>
 #include <QDir>

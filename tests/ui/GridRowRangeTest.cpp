@@ -8,9 +8,9 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
-#include "ui/DBGrid.h"
-#include "ui/GridModel.h"
-#include "ui/RecordIndicator.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/grid/GridModel.h"
+#include "ui/grid/RecordIndicator.h"
 #include "ui/Unit1.h"
 
 #include <QAbstractItemModelTester>

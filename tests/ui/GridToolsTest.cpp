@@ -9,12 +9,12 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
-#include "ui/DBGrid.h"
-#include "ui/GridModel.h"
-#include "ui/Label.h"
-#include "ui/Memo.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/grid/GridModel.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/Memo.h"
 #include "ui/MessageBoxes.h"
-#include "ui/RecordIndicator.h"
+#include "ui/grid/RecordIndicator.h"
 #include "ui/Unit1.h"
 
 #include <QClipboard>

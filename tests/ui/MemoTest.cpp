@@ -1,4 +1,4 @@
-#include "ui/Memo.h"
+#include "ui/controls/Memo.h"
 #include "tests/support/ModalWatcher.h"
 
 #include <QApplication>

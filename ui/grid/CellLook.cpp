@@ -1,7 +1,7 @@
-#include "ui/CellLook.h"
+#include "ui/grid/CellLook.h"
 
 #include "data/query/DataSource.h"
-#include "ui/CellText.h"
+#include "ui/grid/CellText.h"
 
 #include <QFont>
 #include <QModelIndex>

@@ -1,4 +1,4 @@
-#include "ui/CellText.h"
+#include "ui/grid/CellText.h"
 
 #include <QFontMetrics>
 #include <QGlyphRun>

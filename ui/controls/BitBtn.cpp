@@ -1,6 +1,6 @@
-#include "ui/BitBtn.h"
+#include "ui/controls/BitBtn.h"
 
-#include "ui/HandGlyph.h"
+#include "ui/controls/HandGlyph.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,14 +1,14 @@
-#include "ui/DBGrid.h"
+#include "ui/grid/DBGrid.h"
 
 #include "data/editing/RowEditor.h"
 #include "data/query/DataSource.h"
 #include "data/query/HugeResults.h"
-#include "ui/CellLook.h"
-#include "ui/CellPainter.h"
-#include "ui/CellText.h"
-#include "ui/GridLines.h"
-#include "ui/GridModel.h"
-#include "ui/RecordIndicator.h"
+#include "ui/grid/CellLook.h"
+#include "ui/grid/CellPainter.h"
+#include "ui/grid/CellText.h"
+#include "ui/grid/GridLines.h"
+#include "ui/grid/GridModel.h"
+#include "ui/grid/RecordIndicator.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

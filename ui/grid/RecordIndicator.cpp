@@ -1,9 +1,9 @@
-#include "ui/RecordIndicator.h"
+#include "ui/grid/RecordIndicator.h"
 
 #include "data/query/DataSource.h"
 #include "data/editing/RowEditor.h"
-#include "ui/GridLines.h"
-#include "ui/GridModel.h"
+#include "ui/grid/GridLines.h"
+#include "ui/grid/GridModel.h"
 
 #include <QPainter>
 #include <QPolygon>

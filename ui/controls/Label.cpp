@@ -1,4 +1,4 @@
-#include "ui/Label.h"
+#include "ui/controls/Label.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "ui/GridClipboard.h"
+#include "ui/grid/GridClipboard.h"
 
 #include "data/query/DataSource.h"
 #include "data/export/SaveFile.h"
 #include "data/export/TableText.h"
-#include "ui/DBGrid.h"
+#include "ui/grid/DBGrid.h"
 #include "ui/FileDialogs.h"
-#include "ui/GridModel.h"
+#include "ui/grid/GridModel.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/Memo.h"
+#include "ui/controls/Memo.h"
 
 #include "ui/MessageBoxes.h"
 

@@ -1,4 +1,4 @@
-#include "ui/GridLines.h"
+#include "ui/grid/GridLines.h"
 
 #include <QPainter>
 #include <QtMath>

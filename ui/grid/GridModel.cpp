@@ -1,10 +1,10 @@
-#include "ui/GridModel.h"
+#include "ui/grid/GridModel.h"
 
 #include "data/query/DataSource.h"
 #include "data/query/HugeResults.h"
 #include "data/query/Query.h"
 #include "data/query/Result.h"
-#include "ui/CellLook.h"
+#include "ui/grid/CellLook.h"
 
 #include <QCollator>
 #include <QLocale>

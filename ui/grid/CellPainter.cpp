@@ -1,6 +1,6 @@
-#include "ui/CellPainter.h"
+#include "ui/grid/CellPainter.h"
 
-#include "ui/CellText.h"
+#include "ui/grid/CellText.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/RowOrder.h"
+#include "ui/grid/RowOrder.h"
 
 #include "data/store/RowStore.h"
 #include "data/export/ValueText.h"

@@ -1,10 +1,10 @@
-#include "ui/GridEditing.h"
+#include "ui/grid/GridEditing.h"
 
 #include "data/Messages.h"
 #include "data/editing/RowEditor.h"
 #include "data/query/DataSource.h"
-#include "ui/DBGrid.h"
-#include "ui/GridModel.h"
+#include "ui/grid/DBGrid.h"
+#include "ui/grid/GridModel.h"
 
 #include <QScopedValueRollback>
 #include <QToolTip>

@@ -1,4 +1,4 @@
-#include "ui/CheckListBox.h"
+#include "ui/controls/CheckListBox.h"
 
 #include <QKeyEvent>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "ui/HandGlyph.h"
+#include "ui/controls/HandGlyph.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/ColumnLayout.h"
+#include "ui/grid/ColumnLayout.h"
 
 #include <QList>
 

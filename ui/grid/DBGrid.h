@@ -1,7 +1,7 @@
 #pragma once
-#include "ui/ColumnLayout.h"
-#include "ui/GridClipboard.h"
-#include "ui/GridEditing.h"
+#include "ui/grid/ColumnLayout.h"
+#include "ui/grid/GridClipboard.h"
+#include "ui/grid/GridEditing.h"
 
 #include <QTableView>
 

@@ -1,4 +1,4 @@
-#include "ui/ColumnBinding.h"
+#include "ui/grid/ColumnBinding.h"
 
 #include <QAbstractItemModel>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "ui/ColumnBinding.h"
-#include "ui/RowOrder.h"
-#include "ui/RowRange.h"
+#include "ui/grid/ColumnBinding.h"
+#include "ui/grid/RowOrder.h"
+#include "ui/grid/RowRange.h"
 
 #include <QAbstractProxyModel>
 
