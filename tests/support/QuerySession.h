@@ -17,9 +17,13 @@ struct QuerySession {
     data::Query query;
     data::DataSource source;
 
-    explicit QuerySession(const TestDatabase &db)
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // ReadOnly is the session as the window makes it with --read-only.
+    explicit QuerySession(const TestDatabase &db, Mode mode = Mode::ReadWrite)
         : connection(data::makeBackend(db.name().toStdString())), query(&connection), source(&query)
     {
+        connection.backend().setReadOnly(mode == Mode::ReadOnly);
         connection.open();
     }
     void run(const QString &text)

@@ -8,6 +8,7 @@
 #include "ui/WaitBox.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 TestWindow::TestWindow(const QString &database)
@@ -31,6 +32,16 @@ void TestWindow::run(const QString &sql)
 }
 
 GridModel *TestWindow::model() const { return static_cast<GridModel *>(grid()->model()); }
+
+QAction *TestWindow::menuAction(const QString &caption) const
+{
+    QMenu *menu = grid()->makeContextMenu(grid());
+    menu->deleteLater();
+    for (QAction *action : menu->actions())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
 
 void TestWindow::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
 {

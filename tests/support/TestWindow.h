@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+class QAction;
+
 #include <functional>
 #include <memory>
 
@@ -41,6 +43,8 @@ struct TestWindow {
     int rows() const;
     // The list of fields: "A+" for a ticked entry, "A-" for an unticked one.
     QStringList entries() const;
+    // The entry of the grid's menu as it would open now; null when it has none.
+    QAction *menuAction(const QString &caption) const;
 };
 
 // Types as the keyboard would; QTest's own keyClicks takes ASCII only.

@@ -918,11 +918,8 @@ void GridEditTest::ctrlZUndoesTheLastWrite()
     ModalWatcher boxes;
     w.run(kOrders);
     const auto undoAction = [&] {
-        std::unique_ptr<QMenu> menu(w.grid()->makeContextMenu(w.grid()));
-        for (QAction *action : menu->actions())
-            if (action->text() == QStringLiteral("復原上次的變更"))
-                return action->isEnabled();
-        return false;
+        QAction *undo = w.menuAction(QStringLiteral("復原上次的變更"));
+        return undo && undo->isEnabled();
     };
     QVERIFY(!undoAction());
     w.click(0, 3);

@@ -63,15 +63,6 @@ struct Window : TestWindow {
             out << cell(r, c);
         return out;
     }
-    QAction *menuAction(const QString &caption) const
-    {
-        QMenu *menu = grid()->makeContextMenu(grid());
-        menu->deleteLater();
-        for (QAction *action : menu->actions())
-            if (action->text() == caption)
-                return action;
-        return nullptr;
-    }
 };
 
 // Answers the save dialogs as they come up, in turn: a name typed into the

@@ -157,9 +157,7 @@ void GridEditing::deleteRow()
         grid_->report(QString::fromUtf8(failure.what()));
         return;
     }
-    if (grid_->hasRows())
-        grid_->goToGridRow(qMin(gridRow, model()->allRows() - 1), column);
-    grid_->updateIndicator();
+    stayNear(gridRow, column);
 }
 
 void GridEditing::undo()
@@ -176,6 +174,12 @@ void GridEditing::undo()
         grid_->report(QString::fromUtf8(failure.what()));
         return;
     }
+    stayNear(gridRow, column);
+}
+
+// After rows came or went: the cursor on the same grid row, or the last one.
+void GridEditing::stayNear(int gridRow, int column)
+{
     if (grid_->hasRows())
         grid_->goToGridRow(qMin(gridRow, model()->allRows() - 1), column);
     grid_->updateIndicator();

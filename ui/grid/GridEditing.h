@@ -57,6 +57,7 @@ private:
     GridModel *model() const;
     // The end of insertRow and appendRow: the row added, the current cell on it.
     void addRow(int column, const std::function<void(data::RowEditor &)> &add);
+    void stayNear(int gridRow, int column);
 
     DBGrid *grid_;
     std::function<bool()> confirmDelete_;

@@ -10,30 +10,6 @@
 using namespace data;
 using Engine = TestDatabase::Engine;
 
-namespace {
-
-// A session as the window makes it with --read-only.
-struct ReadOnlySession {
-    data::Connection connection;
-    data::Query query;
-    data::DataSource source;
-    explicit ReadOnlySession(const TestDatabase &db)
-        : connection(data::makeBackend(db.name().toStdString())), query(&connection), source(&query)
-    {
-        connection.backend().setReadOnly(true);
-        connection.open();
-    }
-    void run(const QString &text)
-    {
-        query.close();
-        query.clearSql();
-        query.addSql(text);
-        query.open();
-    }
-};
-
-} // namespace
-
 class ReadOnlyTest : public QObject {
     Q_OBJECT
 private slots:
@@ -68,7 +44,7 @@ void ReadOnlyTest::changesAreRefused()
     QFETCH(bool, insideBegin);
     TestDatabase db(engine);
     const QString before = db.scalar("SELECT sum(數量) FROM 訂單") + "/" + db.scalar("SELECT count(*) FROM 計數");
-    ReadOnlySession s(db);
+    QuerySession s(db, QuerySession::Mode::ReadOnly);
     if (insideBegin)
         QVERIFY_THROWS_EXCEPTION(NoRowSetError, s.run("BEGIN"));
     QString refusal;
@@ -96,7 +72,7 @@ void ReadOnlyTest::gridTakesNoChanges()
 {
     TEST_ENGINE();
     TestDatabase db(engine);
-    ReadOnlySession s(db);
+    QuerySession s(db, QuerySession::Mode::ReadOnly);
     s.run("Select * From 訂單 Order By 訂單編號");
     RowEditor &editor = s.query.result()->editor();
     QVERIFY(!s.source.setData(s.source.index(0, 3), QStringLiteral("7")));
