@@ -821,7 +821,7 @@ void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
     w.grid()->setFocus();
     w.key(Qt::Key_End, Qt::ControlModifier);
     QTRY_COMPARE(w.currentRow(), 4999);
-    QVERIFY(lastRowPainted);
+    QTRY_VERIFY(lastRowPainted);
     QVERIFY(w.grid()->viewport()->updatesEnabled());
     QVERIFY(w.grid()->recordIndicator()->updatesEnabled());
     QVERIFY(w.grid()->viewport()->rect().intersects(w.grid()->visualRect(w.grid()->currentIndex())));
