@@ -1,6 +1,7 @@
 #include "ui/controls/Memo.h"
 
 #include "ui/MessageBoxes.h"
+#include "ui/controls/TextWrap.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -10,32 +11,9 @@
 
 namespace {
 
-// Qt's word wrap looks for a word's end anew on every line it breaks a long
-// word into, so a run without a blank costs the square of its length. Runs
-// longer than this, several lines of the editor already, are broken anywhere.
-constexpr qsizetype kLongestWrappedRun = 256;
-
 // Laid out in place, a text costs more than its length once it has this many
 // lines (see replaceDocument).
 constexpr qsizetype kLinesInPlace = 20000;
-
-bool isBlank(QChar c) { return c.isSpace(); }
-
-bool hasLongRun(QStringView text)
-{
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        run = isBlank(c) ? 0 : run + 1;
-        if (run > kLongestWrappedRun)
-            return true;
-    }
-    return false;
-}
-
-QTextOption::WrapMode wrapModeFor(QStringView text)
-{
-    return hasLongRun(text) ? QTextOption::WrapAnywhere : QTextOption::WordWrap;
-}
 
 // CR LF, CR and LF each become one LF, in one pass: QString::replace moves
 // the rest of the text once per thousand matches.
