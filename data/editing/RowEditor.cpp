@@ -39,6 +39,14 @@ const QString *RowEditor::typedText(int row, int column) const
 
 bool RowEditor::isTypedNull(int row, int column) const { return row == row_ && typedNull_.count(column) > 0; }
 
+const Value *RowEditor::givenValue(int row, int column) const
+{
+    if (row != row_)
+        return nullptr;
+    const auto given = given_.find(column);
+    return given == given_.end() ? nullptr : &given->second;
+}
+
 bool RowEditor::canEdit(int column) const { return result_.writability().editable(column); }
 
 QString RowEditor::readOnlyReason(int row, int column) const
@@ -50,6 +58,8 @@ QString RowEditor::readOnlyReason(int row, int column) const
 
 bool RowEditor::valueTakesTyping(int row, int column) const
 {
+    if (const Value *given = givenValue(row, column))
+        return textHoldsExactly(viewOf(*given));
     if (typedText(row, column))
         return true; // typed, or set to NULL: the value as read goes anyway
     return textHoldsExactly(result_.rows().cell(std::size_t(row), std::size_t(column)));
@@ -67,8 +77,29 @@ QString RowEditor::typingRefusal(int row, int column) const
     if (!why.isEmpty() || row < 0 || row >= rowCount() || column < 0 || column >= result_.fieldCount() ||
         valueTakesTyping(row, column))
         return why;
-    const bool blob = result_.rows().cell(std::size_t(row), std::size_t(column)).type == ValueType::Blob;
-    return QString::fromUtf8(blob ? messages::kValueIsBlob : messages::kValueNotExactText);
+    const Value *given = givenValue(row, column);
+    const ValueType type = given ? given->type : result_.rows().cell(std::size_t(row), std::size_t(column)).type;
+    return QString::fromUtf8(type == ValueType::Blob ? messages::kValueIsBlob : messages::kValueNotExactText);
+}
+
+bool RowEditor::takesValue(int row, int column) const
+{
+    return row >= 0 && row < rowCount() && column >= 0 && column < result_.fieldCount() && canEdit(column) &&
+           !isGone(row);
+}
+
+bool RowEditor::takesBytes(int row, int column) const
+{
+    if (!takesValue(row, column))
+        return false;
+    if (const Value *given = givenValue(row, column); given && !given->isNull())
+        return given->type == ValueType::Blob;
+    if (typedText(row, column) && !isTypedNull(row, column))
+        return false;
+    const ValueType stored = result_.rows().cell(std::size_t(row), std::size_t(column)).type;
+    if (stored == ValueType::Blob || stored == ValueType::Text)
+        return stored == ValueType::Blob;
+    return connection_.backend().affinity(result_.columns()[std::size_t(column)]) == Affinity::Blob;
 }
 
 bool RowEditor::takesNull(int column) const
@@ -93,6 +124,7 @@ bool RowEditor::beginEdit(int row)
     original_ = result_.rows().row(std::size_t(row));
     typed_.clear();
     typedNull_.clear();
+    given_.clear();
     emit rowStateChanged(row);
     return true;
 }
@@ -103,6 +135,7 @@ bool RowEditor::setText(int row, int column, const QString &text)
         return false;
     const CellView cell = result_.rows().cell(std::size_t(row), std::size_t(column));
     typedNull_.erase(column);
+    given_.erase(column);
     if (makesStoredValue(text, column, cell))
         typed_.erase(column);
     else
@@ -116,10 +149,27 @@ bool RowEditor::setNull(int row, int column)
     if (column < 0 || column >= result_.fieldCount() || !takesNull(column) || !beginEdit(row))
         return false;
     typed_.erase(column);
+    given_.erase(column);
     if (result_.rows().cell(std::size_t(row), std::size_t(column)).type == ValueType::Null)
         typedNull_.erase(column);
     else
         typedNull_.insert(column);
+    emit cellChanged(row, column);
+    return true;
+}
+
+bool RowEditor::setValue(int row, int column, const Value &value)
+{
+    if (value.isNull())
+        return setNull(row, column);
+    if (!takesValue(row, column) || !beginEdit(row))
+        return false;
+    typed_.erase(column);
+    typedNull_.erase(column);
+    if (value == result_.rows().cell(std::size_t(row), std::size_t(column)).toValue())
+        given_.erase(column);
+    else
+        given_[column] = value;
     emit cellChanged(row, column);
     return true;
 }
@@ -160,6 +210,7 @@ void RowEditor::insertRecord(int at)
     original_ = empty;
     typed_.clear();
     typedNull_.clear();
+    given_.clear();
     emit rowStateChanged(at);
 }
 
@@ -176,6 +227,7 @@ void RowEditor::finishEditing()
     original_.clear();
     typed_.clear();
     typedNull_.clear();
+    given_.clear();
     conflicted_ = false;
 }
 
@@ -247,6 +299,8 @@ void RowEditor::post()
                                        result_.fieldNames().at(column).toStdString());
     for (int column : typedNull_)
         values[column] = Value::null();
+    for (const auto &[column, value] : given_)
+        values[column] = value;
     readRestBeforeWriting();
     WrittenRow stored;
     try {

@@ -38,7 +38,7 @@ public:
     int editingRow() const { return row_; }
     RowState rowState(int row) const;
     // The row being edited holds typed changes (a new row left untouched does not).
-    bool isModified() const { return !typed_.empty() || !typedNull_.empty(); }
+    bool isModified() const { return !typed_.empty() || !typedNull_.empty() || !given_.empty(); }
     // A query may close over its result only when no row is being edited.
     bool mayClose() const { return !isEditing(); }
     // The text typed into a cell of the row being edited, if any (empty for
@@ -46,6 +46,8 @@ public:
     const QString *typedText(int row, int column) const;
     // The user set that cell of the row being edited to NULL.
     bool isTypedNull(int row, int column) const;
+    // The value given whole to a cell of the row being edited (setValue), if any.
+    const Value *givenValue(int row, int column) const;
     // A row that takes no more changes: another connection deleted it, as
     // reading it again found, or a write could not find it again by its key.
     bool isGone(int row) const { return lost_.count(row) > 0; }
@@ -60,6 +62,12 @@ public:
     bool takesTyping(int row, int column) const;
     // Why typing cannot change the cell: the above, or its value.
     QString typingRefusal(int row, int column) const;
+    // Whether the cell takes a value given whole, as the value box gives it:
+    // its column takes changes and its row is there, whatever its value.
+    bool takesValue(int row, int column) const;
+    // Whether a file loaded into the cell goes in as bytes: it holds a blob,
+    // or holds no text and its column keeps bytes. Else it goes as text.
+    bool takesBytes(int row, int column) const;
     bool takesNull(int column) const;
     bool canInsert() const;
     bool canDelete() const;
@@ -79,6 +87,10 @@ public:
     // The cell to NULL, as a change of the row like setText. False where the
     // column takes no changes or no NULL.
     bool setNull(int row, int column);
+    // The cell to that value as it is, bytes staying bytes, as a change of
+    // the row like setText (NULL as setNull). A value equal to the one stored
+    // is no change. False where the cell takes no value given whole.
+    bool setValue(int row, int column, const Value &value);
     // A new empty row in editing at that place (0 … rows). Throws
     // DatabaseError when the result takes no new rows or a row is being
     // edited. A row put at the end goes below the whole result: the rest is
@@ -138,6 +150,7 @@ private:
     std::vector<Value> original_;     // as read: the criteria of the write
     std::map<int, QString> typed_;    // by column, only where it differs
     std::set<int> typedNull_;         // columns set to NULL, where they were not
+    std::map<int, Value> given_;      // values given whole, where they differ
     bool conflicted_ = false;         // a write of the row found it changed
     std::map<int, const char *> lost_; // rows gone from under their key, and why
     // The result's writes, the last at the back, for undo.

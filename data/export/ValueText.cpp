@@ -10,6 +10,8 @@
 
 namespace data {
 
+CellView viewOf(const Value &value) { return CellView{value.type, value.integer, value.real, value.bytes, {}}; }
+
 QString textFromUtf8(std::string_view utf8)
 {
     // Stateless: an unfinished sequence at the end becomes U+FFFD instead of
@@ -19,15 +21,22 @@ QString textFromUtf8(std::string_view utf8)
     return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
+int realChars(double value, char *buffer)
+{
+    // The shortest form is at most 24 characters: room for ".0" after it.
+    char *end = std::to_chars(buffer, buffer + kRealChars - 2, value).ptr;
+    const std::string_view digits(buffer, std::size_t(end - buffer));
+    if (std::isfinite(value) && digits.find_first_of(".eE") == std::string_view::npos) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return int(end - buffer);
+}
+
 QString realText(double value)
 {
-    char buffer[32];
-    const char *end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    QString text = QString::fromLatin1(buffer, end - buffer);
-    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
-        !text.contains(QLatin1Char('E')))
-        text += QLatin1String(".0");
-    return text;
+    char buffer[kRealChars];
+    return QString::fromLatin1(buffer, realChars(value, buffer));
 }
 
 QString blobText(std::string_view bytes)

@@ -6,6 +6,11 @@
 namespace data {
 
 struct CellView;
+struct Value;
+
+// A value held outside the store seen as a stored cell; it views the value's
+// bytes, so it lives no longer than the value.
+CellView viewOf(const Value &value);
 
 // A stored text as a QString, a leading U+FEFF kept: QString::fromUtf8 takes
 // it for a byte-order mark and drops it. Bytes that are not UTF-8 become
@@ -15,6 +20,10 @@ QString textFromUtf8(std::string_view utf8);
 // The shortest text that reads back as the same double, with ".0" added to a
 // whole number, so that it reads back as a REAL too: 708.0 is "708.0".
 QString realText(double value);
+// The same characters, ASCII, into a buffer of kRealChars: their number. A
+// search over a million values needs no QString for each.
+inline constexpr int kRealChars = 32;
+int realChars(double value, char *buffer);
 
 // Bytes as PostgreSQL writes a bytea: "\x" and two lowercase hex digits a byte.
 QString blobText(std::string_view bytes);

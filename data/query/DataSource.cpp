@@ -22,6 +22,13 @@ QVariant valueOf(const CellView &cell)
     }
     return {};
 }
+
+QVariant bytesOf(const CellView &cell)
+{
+    if (cell.type != ValueType::Text && cell.type != ValueType::Blob)
+        return {};
+    return QByteArray(cell.bytes.data(), qsizetype(cell.bytes.size()));
+}
 } // namespace
 
 DataSource::DataSource(Query *query, QObject *parent)
@@ -87,7 +94,7 @@ void DataSource::followEditor(RowEditor &editor)
     connect(&editor, &RowEditor::rowChanged, this,
             [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     connect(&editor, &RowEditor::cellChanged, this, [this](int row, int column) {
-        emit dataChanged(index(row, column), index(row, column), {Qt::EditRole, TypedRole, IsNullRole});
+        emit dataChanged(index(row, column), index(row, column), {Qt::EditRole, TypedRole, IsNullRole, ValueRole, BytesRole});
     });
     connect(&editor, &RowEditor::rowStateChanged, this, &DataSource::rowStateChanged);
 }
@@ -109,7 +116,8 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
         return {};
     const int row = index.row(), column = index.column();
     // Reading a cell may decompress it: only for the roles that need it.
-    const auto cell = [&] { return result->rows().cell(std::size_t(row), std::size_t(column)); };
+    const Value *given = result->editor().givenValue(row, column);
+    const auto cell = [&] { return given ? viewOf(*given) : result->rows().cell(std::size_t(row), std::size_t(column)); };
     const QString *typed = result->editor().typedText(row, column);
     switch (role) {
     case Qt::EditRole:
@@ -119,6 +127,8 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
         return typed ? QVariant(*typed) : QVariant();
     case ValueRole:
         return valueOf(cell());
+    case BytesRole:
+        return bytesOf(cell());
     case IsNullRole:
         if (typed)
             return result->editor().isTypedNull(row, column) && typed->isEmpty();

@@ -27,11 +27,16 @@ public:
     // True for a cell that holds NULL, as stored or as set by the user.
     static constexpr int IsNullRole = Qt::UserRole + 1;
     // The stored value: none for NULL, else a qlonglong, a double, a QString
-    // or a QByteArray (a blob). What was typed over it does not change it.
+    // or a QByteArray (a blob). What was typed over it does not change it; a
+    // value given whole to the row being edited (RowEditor::setValue) takes
+    // its place.
     static constexpr int ValueRole = Qt::UserRole + 2;
     // The text typed into the cell while its row is being edited; none for
     // a cell left as it was.
     static constexpr int TypedRole = Qt::UserRole + 3;
+    // A text's or a blob's bytes as they are, UTF-8 or not, as a QByteArray;
+    // none for other values. For files, which take the value exactly.
+    static constexpr int BytesRole = Qt::UserRole + 4;
     // Qt::EditRole gives the typed text, else the value as a text that
     // reads back as itself (data::exactText).
 
