@@ -7,7 +7,8 @@
 namespace data::messages {
 
 // Writing rows back.
-inline constexpr char kRowLostForUpdate[] = "找不到要更新的資料列﹐它在讀取之後可能已被其他使用者修改或刪除";
+inline constexpr char kRowLostForUpdate[] =
+    "找不到要更新的資料列﹐它在讀取之後可能已被其他使用者修改或刪除﹔按 Esc 可放棄這次的修改﹐顯示資料庫目前的內容";
 inline constexpr char kRowLostForDelete[] = "找不到要刪除的資料列﹐它在讀取之後可能已被其他使用者修改或刪除";
 inline constexpr char kUpdateRefused[] =
     "資料庫拒絕了這項更新﹕這筆資料仍是讀取時的內容﹐但規則、觸發程序或資料列安全原則沒有讓它更新﹐所以沒有寫入任何變更";
