@@ -1,5 +1,7 @@
 #include "ui/FileDialogs.h"
 
+#include "ui/MessageBoxes.h"
+
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
@@ -111,5 +113,39 @@ private:
 } // namespace
 
 void speakChinese(QFileDialog &dialog) { dialog.installEventFilter(new OnShow(&dialog)); }
+
+QString askFileToSave(QWidget *parent, const QString &title, const QString &nameFilter, const QString &suffix,
+                      const QString &suggestedName)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(nameFilter);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(suggestedName);
+    speakChinese(dialog);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        QString path = dialog.selectedFiles().constFirst();
+        if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + suffix;
+        if (!QFileInfo::exists(path) || confirmReplaceFile(parent, path))
+            return path;
+        dialog.selectFile(path);
+    }
+}
+
+QString askFileToOpen(QWidget *parent, const QString &title)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    speakChinese(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
 
 } // namespace ui

@@ -6,12 +6,9 @@
 #include "ui/grid/DBGrid.h"
 #include "ui/FileDialogs.h"
 #include "ui/grid/GridModel.h"
-#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
 
@@ -114,31 +111,12 @@ QString GridClipboard::exportCsv(const QString &path) const
     return data::saveFile(path, data::tabletext::csvFileBytes(textOf(wholeResult(), true)));
 }
 
-// A name typed without a suffix gets ".csv" once the dialog has checked the
-// name as typed, so a dialog's own question about replacing a file may miss
-// the file written. The question is ours, about that file; "no" goes back to
-// the dialog.
 void GridClipboard::exportCsvAsked() const
 {
-    QFileDialog dialog(grid_, QStringLiteral("匯出 CSV"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("CSV 檔案 (*.csv)"));
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.selectFile(QStringLiteral("查詢結果.csv"));
-    ui::speakChinese(dialog);
-    QString path;
-    for (;;) {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return;
-        path = dialog.selectedFiles().constFirst();
-        if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
-            path += QStringLiteral(".csv");
-        if (!QFileInfo::exists(path) || ui::confirmReplaceFile(grid_, path))
-            break;
-        dialog.selectFile(path);
-    }
+    const QString path = ui::askFileToSave(grid_, QStringLiteral("匯出 CSV"), QStringLiteral("CSV 檔案 (*.csv)"),
+                                           QStringLiteral("csv"), QStringLiteral("查詢結果.csv"));
+    if (path.isEmpty())
+        return;
     const QString failure = exportCsv(path);
     if (!failure.isEmpty())
         grid_->report(failure);
