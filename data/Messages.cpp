@@ -67,6 +67,21 @@ std::string cannotReadFile(const std::string &path)
     return "無法讀取檔案 " + path;
 }
 
+std::string cannotReadFile(const std::string &path, const std::string &reason)
+{
+    return "無法讀取檔案 " + path + "﹕" + reason;
+}
+
+std::string fileTooLarge(const std::string &path)
+{
+    return "檔案 " + path + " 超過 1 GB﹐資料庫的欄位容納不下﹐所以沒有載入";
+}
+
+std::string fileNotUtf8(const std::string &path)
+{
+    return "檔案 " + path + " 不是 UTF-8 文字﹐這個欄位只接受文字﹐所以沒有載入";
+}
+
 std::string cannotWriteFile(const std::string &path, const std::string &reason)
 {
     return "無法寫入檔案 " + path + "﹕" + reason;

@@ -68,6 +68,15 @@ inline constexpr char kResultChangedShape[] = "查詢結果的欄位在執行期
 inline constexpr char kServerSilent[] = "資料庫伺服器沒有回應﹐已放棄這個連線﹔下一個查詢會重新連線";
 std::string connectTimedOut(int seconds);
 std::string cannotReadFile(const std::string &path);
+std::string cannotReadFile(const std::string &path, const std::string &reason);
+
+// One value whole, in the value box, and the files it is saved to and loaded from.
+inline constexpr char kValueNotUtf8InBox[] =
+    "這個文字含有不是 UTF-8 的位元組﹐所以照原樣以十六進位顯示﹔存檔會寫出原來的位元組";
+inline constexpr char kTextNotExactInEditor[] =
+    "這個文字的換行符號 (混用的 CR、LF 或段落分隔字元) 編輯器無法照原樣保存﹐所以只能檢視﹔存檔會寫出原來的內容";
+std::string fileTooLarge(const std::string &path);
+std::string fileNotUtf8(const std::string &path);
 
 // Taking rows out of the grid.
 std::string cannotWriteFile(const std::string &path, const std::string &reason);

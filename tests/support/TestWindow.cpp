@@ -109,6 +109,19 @@ WhenWaitBoxShows::WhenWaitBoxShows(std::function<ui::WaitBox *()> find, std::fun
     poll_.start(10);
 }
 
+WhenModalShows::WhenModalShows(const QString &objectName, std::function<void(QWidget *)> act)
+{
+    QObject::connect(&poll_, &QTimer::timeout, [this, objectName, act = std::move(act)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal->objectName() != objectName)
+            return;
+        poll_.stop();
+        shown_ = true;
+        act(modal);
+    });
+    poll_.start(10);
+}
+
 PaintCounter::PaintCounter(QWidget *widget)
     : widget_(widget)
 {

@@ -65,6 +65,18 @@ private:
     bool shown_ = false;
 };
 
+// Once a modal window of that objectName shows (the value box), calls act
+// with it, once; looks while it lives.
+class WhenModalShows {
+public:
+    WhenModalShows(const QString &objectName, std::function<void(QWidget *)> act);
+    bool shown() const { return shown_; }
+
+private:
+    QTimer poll_;
+    bool shown_ = false;
+};
+
 // Counts the paint events the widget gets while it lives.
 class PaintCounter : public QObject {
 public:

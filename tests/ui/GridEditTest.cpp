@@ -17,6 +17,7 @@
 #include "data/editing/RowEditor.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -576,34 +577,36 @@ void GridEditTest::valueTakesTypingOnlyWhereTheEditorHoldsIt_data()
     QTest::addColumn<QString>("how");       // "typed", "f2", "enter": how the editor is opened; "null": Shift+Delete
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored"); // hex of the bytes stored afterwards, or NULL
-    QTest::addColumn<QString>("reason"); // the tooltip; empty: the editor opens
+    QTest::addColumn<QString>("reason"); // the tooltip of F2 and Enter; empty: the editor opens
+    QTest::addColumn<bool>("opensBox"); // typing opens the value box instead, which is cancelled
     const QString blob = QString::fromUtf8(data::messages::kValueIsBlob);
     const QString notUtf8 = QString::fromUtf8(data::messages::kValueNotExactText);
     addRowsForEngines([&](Engine e, const char *name) {
         const bool pg = TestDatabase::isPostgres(e);
         const std::string bytes = pg ? "'\\x00ff41'::bytea" : "x'00ff41'";
-        QTest::addRow("%s/BLOB, typed", name) << e << 1 << bytes << "typed" << "7" << "00ff41" << blob;
-        QTest::addRow("%s/BLOB, F2", name) << e << 1 << bytes << "f2" << "7" << "00ff41" << blob;
-        QTest::addRow("%s/BLOB, Enter", name) << e << 1 << bytes << "enter" << "7" << "00ff41" << blob;
-        QTest::addRow("%s/BLOB, Shift+Delete", name) << e << 1 << bytes << "null" << "" << "NULL" << "";
+        QTest::addRow("%s/BLOB, typed", name) << e << 1 << bytes << "typed" << "7" << "00ff41" << blob << true;
+        QTest::addRow("%s/BLOB, F2", name) << e << 1 << bytes << "f2" << "7" << "00ff41" << blob << true;
+        QTest::addRow("%s/BLOB, Enter", name) << e << 1 << bytes << "enter" << "7" << "00ff41" << blob << true;
+        QTest::addRow("%s/BLOB, Shift+Delete", name) << e << 1 << bytes << "null" << "" << "NULL" << "" << false;
         QTest::addRow("%s/NULL in a BLOB column, typed", name) << e << 1 << std::string("NULL") << "typed" << "ab"
-                                                               << "6162" << "";
+                                                               << "6162" << "" << false;
         // QString::fromUtf8 would take it for a byte-order mark and drop it.
         QTest::addRow("%s/text with a leading U+FEFF, F2", name)
-            << e << 2 << std::string("'\xEF\xBB\xBF頭'") << "f2" << "!" << "efbbbfe9a0ad21" << "";
+            << e << 2 << std::string("'\xEF\xBB\xBF頭'") << "f2" << "!" << "efbbbfe9a0ad21" << "" << false;
         if (pg)
             return; // PostgreSQL's text is UTF-8 and holds no NUL
         QTest::addRow("%s/text not UTF-8, typed", name)
-            << e << 2 << std::string("CAST(x'61ff62' AS TEXT)") << "typed" << "7" << "61ff62" << notUtf8;
+            << e << 2 << std::string("CAST(x'61ff62' AS TEXT)") << "typed" << "7" << "61ff62" << notUtf8 << true;
         QTest::addRow("%s/text not UTF-8, F2", name)
-            << e << 2 << std::string("CAST(x'61ff62' AS TEXT)") << "f2" << "7" << "61ff62" << notUtf8;
+            << e << 2 << std::string("CAST(x'61ff62' AS TEXT)") << "f2" << "7" << "61ff62" << notUtf8 << true;
         QTest::addRow("%s/text holding NUL, F2", name)
-            << e << 2 << std::string("CAST(x'610062' AS TEXT)") << "f2" << "!" << "61006221" << "";
+            << e << 2 << std::string("CAST(x'610062' AS TEXT)") << "f2" << "!" << "61006221" << "" << false;
     });
 }
 
 // The line editor holds any UTF-8 text exactly, a NUL and line breaks too;
-// a value it cannot hold is not typed over, so that nothing of it is lost.
+// a value it cannot hold is not typed over, so that nothing of it is lost:
+// typing opens the value box instead.
 void GridEditTest::valueTakesTypingOnlyWhereTheEditorHoldsIt()
 {
     TEST_ENGINE();
@@ -613,6 +616,7 @@ void GridEditTest::valueTakesTypingOnlyWhereTheEditorHoldsIt()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, reason);
+    QFETCH(bool, opensBox);
     const bool pg = TestDatabase::isPostgres(engine);
     TestDatabase db(engine, std::string("CREATE TABLE 值表 (編號 {autokey}, 資料 ") + (pg ? "bytea" : "BLOB") +
                                 ", 文 TEXT);"
@@ -640,10 +644,13 @@ void GridEditTest::valueTakesTypingOnlyWhereTheEditorHoldsIt()
         if (how != "typed" && w.editorOpen())
             w.key(Qt::Key_End);
         QToolTip::hideText();
+        const WhenModalShows box(QStringLiteral("ValueBox"), [](QWidget *b) { static_cast<QDialog *>(b)->reject(); });
         w.type(typed);
+        QCOMPARE(box.shown(), opensBox);
     }
     if (!reason.isEmpty()) {
-        QTRY_COMPARE(QToolTip::text(), reason);
+        if (!opensBox)
+            QTRY_COMPARE(QToolTip::text(), reason);
         QVERIFY(!w.editorOpen());
         QVERIFY(!w.source()->editor()->isEditing());
         QCOMPARE(w.cell(0, column), shown);

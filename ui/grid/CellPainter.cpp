@@ -18,6 +18,13 @@ QPalette::ColorGroup colorGroup(const QStyleOption &option)
 
 } // namespace
 
+QRect cellTextRoom(const QStyleOptionViewItem &option, const QWidget *widget)
+{
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return option.rect.adjusted(margin, 0, -margin, 0);
+}
+
 void paintTextCell(QPainter *painter, const QStyleOptionViewItem &option, const QWidget *widget)
 {
     const QStyle *style = widget ? widget->style() : QApplication::style();
@@ -37,8 +44,7 @@ void paintTextCell(QPainter *painter, const QStyleOptionViewItem &option, const 
             painter->setPen(option.palette.color(group, QPalette::Text));
             painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
         }
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
+        const QRect room = cellTextRoom(option, widget);
         const QFontMetrics metrics(option.font);
         int width = 0;
         const QString line = elidedLine(metrics, option.text, room.width(), option.textElideMode, &width);

@@ -1,6 +1,7 @@
 #pragma once
 
 class QPainter;
+class QRect;
 class QStyleOptionViewItem;
 class QWidget;
 
@@ -10,3 +11,6 @@ class QWidget;
 // full text layout: a screen of cells costs about half as much.
 // A cell with an icon or a check box is left to the style.
 void paintTextCell(QPainter *painter, const QStyleOptionViewItem &option, const QWidget *widget);
+
+// The room the text of a cell has within its rectangle, margins taken off.
+QRect cellTextRoom(const QStyleOptionViewItem &option, const QWidget *widget);

@@ -6,6 +6,7 @@
 #include "ui/grid/CellLook.h"
 #include "ui/grid/CellPainter.h"
 #include "ui/grid/CellText.h"
+#include "ui/grid/CellToolTip.h"
 #include "ui/grid/GridLines.h"
 #include "ui/grid/GridModel.h"
 #include "ui/grid/RecordIndicator.h"
@@ -26,6 +27,8 @@
 #include <QSignalBlocker>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <limits>
@@ -176,6 +179,23 @@ public:
             cellLook::showAsNull(option);
     }
 
+    // A cell that shows less than its text tells the start of it.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString whole = index.data(Qt::DisplayRole).toString();
+        if (index.data(data::DataSource::IsNullRole).toBool() || !cellIsCut(cell, whole, view)) {
+            QToolTip::hideText();
+            return false;
+        }
+        QToolTip::showText(event->globalPos(), cutCellToolTip(whole, cell.font), view->viewport(), option.rect);
+        return true;
+    }
+
     // Closing the editor over the text it was given is no change: a NULL
     // would otherwise become ''. What the user typed goes to the row.
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
@@ -191,10 +211,14 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            if (enter && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
                 auto *editor = static_cast<QWidget *>(object);
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                // Shift+Enter goes on into the value box, with what was typed.
+                if (mods == Qt::ShiftModifier)
+                    QTimer::singleShot(0, grid_, [grid = grid_] { grid->showValueBox(); });
                 return true;
             }
         }
@@ -279,6 +303,7 @@ void DBGrid::setDataSource(data::DataSource *source)
     connect(model_, &GridModel::allRowsChanged, this, &DBGrid::followScroll);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { wholeSelected_ = false; });
     connect(source, &data::DataSource::fullyRead, this, &DBGrid::sourceFullyRead);
+    finder_.follow(source);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { endColumn_.reset(); });
     connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
     showSortMark();
@@ -331,19 +356,33 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), KeyAction::CopyWithTitles},
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete), KeyAction::SetNull},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), KeyAction::Undo},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Return), KeyAction::ShowValue},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Enter), KeyAction::ShowValue},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), KeyAction::Find},
+        {QKeySequence(Qt::Key_F3), KeyAction::FindNext},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), KeyAction::FindPrevious},
     };
     const int key = event->key();
-    if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+    if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta) {
         endColumn_.reset();
+        finder_.forget();
+    }
     // The keypad's Enter and arrows count as the others.
     const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
     const auto action = actions.find(pressed);
     // Typing into a cell that takes no changes: the user is told why.
     const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint() &&
                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // Typing into a value the cell editor cannot hold exactly: the value box.
     if (model_ && typing && state() != EditingState && currentIndex().isValid() &&
-        !currentIndex().flags().testFlag(Qt::ItemIsEditable))
+        !currentIndex().flags().testFlag(Qt::ItemIsEditable)) {
+        if (values_.takesOnlyWholeValues()) {
+            event->accept();
+            values_.open();
+            return;
+        }
         editing_.explainReadOnly(currentIndex());
+    }
     switch (model_ && action != actions.end() ? perform(action->second) : Handled::No) {
     case Handled::Yes:
         event->accept();
@@ -376,6 +415,10 @@ DBGrid::Handled DBGrid::perform(KeyAction action)
     case KeyAction::Copy: clipboard_.copySelection(false); return Handled::Yes;
     case KeyAction::CopyWithTitles: clipboard_.copySelection(true); return Handled::Yes;
     case KeyAction::Undo: editing_.undo(); return Handled::Yes;
+    case KeyAction::ShowValue: values_.open(); return Handled::Yes;
+    case KeyAction::Find: finder_.openBox(); return Handled::Yes;
+    case KeyAction::FindNext: finder_.findAgain(true); return Handled::Yes;
+    case KeyAction::FindPrevious: finder_.findAgain(false); return Handled::Yes;
     case KeyAction::SetNull:
         if (!editing_.setCurrentNull() && currentIndex().isValid())
             editing_.explainReadOnly(currentIndex(), true);
@@ -534,6 +577,7 @@ void DBGrid::sourceFullyRead()
 void DBGrid::mousePressEvent(QMouseEvent *event)
 {
     endColumn_.reset();
+    finder_.forget();
     const QModelIndex pressed = indexAt(event->position().toPoint());
     pressedOnCurrent_ = pressed.isValid() && pressed == currentIndex();
     QTableView::mousePressEvent(event);
@@ -561,6 +605,24 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
     if (clickOnCurrent && !wasEditing && state() != EditingState && current.isValid() &&
         current.flags().testFlag(Qt::ItemIsEditable))
         edit(current);
+}
+
+// Text from an input method (Chinese typed through fcitx5 or IBus) opens the
+// cell editor as typing does, and goes on into it (Qt's own handling); into a
+// value the editor cannot hold it opens the value box instead.
+void DBGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    const bool text = !event->preeditString().isEmpty() || !event->commitString().isEmpty();
+    if (model_ && text && state() != EditingState && currentIndex().isValid() &&
+        !currentIndex().flags().testFlag(Qt::ItemIsEditable)) {
+        event->accept();
+        if (values_.takesOnlyWholeValues())
+            values_.open();
+        else if (!event->commitString().isEmpty())
+            editing_.explainReadOnly(currentIndex());
+        return;
+    }
+    QTableView::inputMethodEvent(event);
 }
 
 // Qt's own ways into the cell editor (a double click, F2, typing) and ours.
@@ -1098,6 +1160,10 @@ QMenu *DBGrid::makeContextMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     const bool anything = model_ && hasRows();
+    QAction *value = menu->addAction(QStringLiteral("檢視/編輯值…"), this, [this] { values_.open(); });
+    value->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));
+    value->setEnabled(values_.canOpen());
+    menu->addSeparator();
     QAction *copy = menu->addAction(QStringLiteral("複製"), this, [this] { clipboard_.copySelection(false); });
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     copy->setEnabled(anything);

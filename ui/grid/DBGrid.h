@@ -2,6 +2,8 @@
 #include "ui/grid/ColumnLayout.h"
 #include "ui/grid/GridClipboard.h"
 #include "ui/grid/GridEditing.h"
+#include "ui/grid/GridFind.h"
+#include "ui/grid/GridValueBox.h"
 
 #include <QTableView>
 
@@ -30,6 +32,10 @@ class RecordIndicator;
 // the record indicator for whole rows, Ctrl+A); Ctrl+C copies it, Ctrl+Shift+C
 // with the titles; the context menu also exports the whole result as CSV and
 // sets a cell to NULL (GridClipboard).
+//
+// Shift+Enter shows the current cell's value whole, to read or change
+// (GridValueBox); Ctrl+F, F3 and Shift+F3 find a text in the whole result
+// (GridFind).
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -65,6 +71,8 @@ public:
     void exportCsvAsked() { clipboard_.exportCsvAsked(); }
     bool setCurrentNull() { return editing_.setCurrentNull(); }
     bool currentCellTakesNull() const { return editing_.currentCellTakesNull(); }
+    void showValueBox() { values_.open(); }
+    void openFindBox() { finder_.openBox(); }
     // The grid's context menu, for the cell under the mouse.
     QMenu *makeContextMenu(QWidget *parent);
 
@@ -80,6 +88,7 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyboardSearch(const QString &) override {} // typing edits; it never jumps to another row
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void updateGeometries() override;
@@ -89,12 +98,15 @@ private:
     // The grid's parts that edit its rows and take cells out of it.
     friend class GridEditing;
     friend class GridClipboard;
+    friend class GridFind;
+    friend class GridValueBox;
     class Selection;
     class CellDelegate;
 
     // What a key does in the grid, from the table in keyPressEvent.
     enum class KeyAction { OpenEditor, CancelRow, InsertRow, DeleteRow, DownOrAppend, TabForward, TabBackward,
-                           FirstRow, LastRow, Copy, CopyWithTitles, SetNull, Undo };
+                           FirstRow, LastRow, Copy, CopyWithTitles, SetNull, Undo, ShowValue, Find,
+                           FindNext, FindPrevious };
     enum class Handled { Yes, No, PassOn }; // PassOn: to the parent, so that Tab leaves the grid
     Handled perform(KeyAction action);
     Handled openEditor();
@@ -142,6 +154,8 @@ private:
     RecordIndicator *indicator_;
     GridEditing editing_{this};
     GridClipboard clipboard_{this};
+    GridValueBox values_{this};
+    GridFind finder_{this};
     std::function<void(const QString &)> reportError_;
     QScrollBar *wholeBar_ = nullptr;
     // Columns out of sight keep their title's width until they show: the

@@ -48,6 +48,8 @@ public:
     // A model row's source row, and back (which may lie outside the range).
     int sourceRow(int row) const;
     int viewRow(int sourceRow) const;
+    // A grid row's source row, in the range or beyond it.
+    int gridSourceRow(int gridRow) const { return order_.sourceRow(gridRow); }
 
     void setRangeRows(int rows) { range_.most = rows; }
     // Every row of the grid, in the range and beyond.
