@@ -13,6 +13,7 @@
 // the same --rows (for profiling a child: orderquery_bench --child ours
 // DIR/orders-1000000.db "Select …"). --wait: the wait box's figures instead
 // (WaitPaths.cpp).
+#include "bench/FindPaths.h"
 #include "bench/Generator.h"
 #include "bench/GuardPaths.h"
 #include "bench/Measure.h"
@@ -161,6 +162,8 @@ int main(int argc, char **argv)
         return runWaitBench(argc, argv, options);
     if (options.guard)
         return runGuardBench(argc, argv, options);
+    if (options.find)
+        return runFindBench(argc, argv, options);
     const long rows = options.rows ? options.rows : 1000000;
     const int rounds = options.rounds ? options.rounds : 5;
     const std::string &pg = options.pg, &only = options.shape, &keep = options.dir;

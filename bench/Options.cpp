@@ -22,8 +22,9 @@ bool parseOptions(int argc, char **argv, Options &o)
         {"--sql-only", [&](const char *v) { o.sqlOnly = std::atoi(v) != 0; }},
     };
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--wait") == 0 || std::strcmp(argv[i], "--guard") == 0) {
-            (argv[i][2] == 'w' ? o.wait : o.guard) = true;
+        if (std::strcmp(argv[i], "--wait") == 0 || std::strcmp(argv[i], "--guard") == 0 ||
+            std::strcmp(argv[i], "--find") == 0) {
+            (argv[i][2] == 'w' ? o.wait : argv[i][2] == 'g' ? o.guard : o.find) = true;
             continue;
         }
         const auto *option = std::find_if(std::begin(valued), std::end(valued),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every benchmark of `make bench` in one run: the shapes of result, with
 # PostgreSQL's on a throwaway server started here, then the wait box's
-# figures on both engines; the server is stopped whatever the outcome.
+# figures on both engines, the statement guard and find in the result; the
+# server is stopped whatever the outcome.
 # What the two print, less the progress lines, then replaces
 # bench/RESULTS.md (its history is git's).
 #   tools/bench.sh BUILD "BENCH_ARGS" "WAIT_BENCH_ARGS"
@@ -29,6 +30,7 @@ status=0
 "$build/bench/orderquery_bench" "${pgArgs[@]}" "${shapeArgs[@]}" | tee "$scratch/shapes" || status=$?
 "$build/bench/orderquery_bench" --wait "${pgArgs[@]}" "${waitArgs[@]}" | tee "$scratch/wait" || status=$?
 "$build/bench/orderquery_bench" --guard "${pgArgs[@]}" | tee "$scratch/guard" || status=$?
+"$build/bench/orderquery_bench" --find | tee "$scratch/find" || status=$?
 
 results() {
   grep -v -E '^(generating .*…|round [0-9]+ of [0-9]+ done)$' "$1" || true
@@ -51,6 +53,9 @@ git -C "$root" diff --quiet HEAD -- . ':!bench/RESULTS.md' 2>/dev/null || commit
   echo
   echo "## The statement guard"
   results "$scratch/guard"
+  echo
+  echo "## Find in the result"
+  results "$scratch/find"
 } >"$scratch/RESULTS.md"
 mv "$scratch/RESULTS.md" "$root/bench/RESULTS.md"
 exit $status
