@@ -41,10 +41,11 @@ void keepFixedText(QMessageBox &box, QMessageBox::StandardButton which, const ch
 
 QString applicationTitle() { return QApplication::applicationName(); }
 
-void showInformation(const QString &text)
+void showInformation(const QString &text, const QString &details)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("InformationBox"));
+    box.setDetailedText(details);
     keepFixedText(box, QMessageBox::Ok, "OK");
     runModal(box);
 }

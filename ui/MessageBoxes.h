@@ -12,8 +12,9 @@ namespace ui {
 // The caption of every message box: the application's title.
 QString applicationTitle();
 
-// A modal box with no icon and one OK button (Enter and Esc).
-void showInformation(const QString &text);
+// A modal box with no icon and one OK button (Enter and Esc); details, if
+// any, behind the box's button for them (what the database said).
+void showInformation(const QString &text, const QString &details = {});
 
 // The box for an error that escaped an event handler: stop icon, one OK.
 void showError(const QString &message);

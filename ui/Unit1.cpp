@@ -217,7 +217,10 @@ void TForm1::Button1Click()
             ui::showInformation(QString::fromUtf8(data::messages::kStatementUndone));
     } catch (const data::TransactionEndedError &e) {
         // Whatever the statement's fate, the user's transaction went with it.
-        ui::showInformation(e.cancelled() ? QStringLiteral("SQL指令已取消") : QStringLiteral("SQL語法錯誤!"));
+        if (e.cancelled())
+            ui::showInformation(QStringLiteral("SQL指令已取消"));
+        else
+            ui::showInformation(QStringLiteral("SQL語法錯誤!"), QString::fromUtf8(e.what()));
         ui::showInformation(QString::fromUtf8(data::messages::kUserTransactionEnded));
     } catch (const data::CancelledError &e) {
         // The user chose it: a query simply stays closed; a statement that
@@ -230,6 +233,9 @@ void TForm1::Button1Click()
     } catch (const data::NoRowSetError &e) {
         // The statement has taken effect: say so, so that it is not run twice.
         ui::showInformation(QStringLiteral("SQL指令已執行﹐影響 %1 筆資料").arg(e.rowsAffected()));
+    } catch (const std::exception &e) {
+        // The fixed text, and the database's own words as its details.
+        ui::showInformation(QStringLiteral("SQL語法錯誤!"), QString::fromUtf8(e.what()));
     } catch (...) {
         ui::showInformation(QStringLiteral("SQL語法錯誤!"));
     }

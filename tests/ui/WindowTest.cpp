@@ -181,8 +181,11 @@ void WindowTest::failingQueryEmptiesGridAndListKeepsText()
     QCOMPARE(w.rows(), 3);
     w.typeSql("Select * From 沒有這個表");
     ModalWatcher boxes;
+    QString details; // the database's own words, behind the fixed text
+    boxes.onShown([&](QMessageBox *box) { details = box->detailedText(); });
     w.enter(w->Memo1);
     QCOMPARE(boxes.texts(), QStringList({"SQL語法錯誤!"}));
+    QVERIFY2(details.contains(QStringLiteral("沒有這個表")), qPrintable(details));
     QCOMPARE(w->Memo1->text(), QString("Select * From 沒有這個表"));
     QVERIFY(w.entries().isEmpty());
     QVERIFY(!w->ADOQuery1->isOpen());
