@@ -658,15 +658,18 @@ void GridToolsTest::fixedTextsStayUnderTheTranslation()
     TestDatabase db;
     Window w(db);
     ModalWatcher boxes;
-    QStringList buttons;
+    QStringList buttons, detailButtons;
     boxes.onShown([&](QMessageBox *box) {
         for (QAbstractButton *button : box->buttons())
-            buttons << button->text();
+            (box->buttonRole(button) == QMessageBox::ActionRole ? detailButtons : buttons) << button->text();
     });
     w.run("");
     w.run("Select nothing From 沒有");
     QCOMPARE(boxes.texts(), QStringList({text("無SQL查詢語法!"), text("SQL語法錯誤!")}));
     QCOMPARE(buttons, QStringList({"OK", "OK"}));
+    // The database's message behind the second, its button in Qt's own words.
+    QCOMPARE(detailButtons.size(), 1);
+    QVERIFY2(!detailButtons[0].contains(QStringLiteral("Details")), qPrintable(detailButtons[0]));
 }
 
 int main(int argc, char **argv)
