@@ -2,11 +2,13 @@
 // of value read whole, saved to a file byte for byte, loaded from one and
 // written back, and shown read-only where the cell takes no changes.
 #include "app/Application.h"
+#include "data/Messages.h"
 #include "data/editing/RowEditor.h"
 #include "data/query/DataSource.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
+#include "ui/MessageBoxes.h"
 #include "ui/grid/DBGrid.h"
 #include "ui/valuebox/HexView.h"
 #include "ui/valuebox/ValueBox.h"
@@ -79,6 +81,8 @@ class ValueBoxTest : public QObject {
 private slots:
     void valueWhole_data();
     void valueWhole();
+    void conflictKeepsTheChange_data() { addEngineRows(); }
+    void conflictKeepsTheChange();
 };
 
 void ValueBoxTest::valueWhole_data()
@@ -218,6 +222,34 @@ void ValueBoxTest::valueWhole()
         QVERIFY(!w.source()->editor()->isEditing());
         QCOMPARE(db.scalar(stored), before);
     }
+}
+
+// 確定 writes as the grid does: a row another program changed meanwhile is
+// reported and not overwritten, the change stays, and Esc shows the row as
+// the database holds it.
+void ValueBoxTest::conflictKeepsTheChange()
+{
+    TEST_ENGINE();
+    TestDatabase db(engine, "CREATE TABLE 值表 (編號 {autokey}, 文 TEXT); INSERT INTO 值表 (編號, 文) VALUES (1, '舊'), (2, '乙');");
+    TestWindow w(db);
+    ModalWatcher boxes;
+    w.run("Select * From 值表 Order By 編號");
+    w.click(0, 1);
+    db.exec("UPDATE 值表 SET 文 = '別人的' WHERE 編號 = 1");
+    const WhenModalShows shown(QStringLiteral("ValueBox"), [](QWidget *widget) {
+        widget->findChild<QPlainTextEdit *>("valueText")->setPlainText(QStringLiteral("我的\n第二行"));
+        static_cast<ui::ValueBox *>(widget)->accept();
+    });
+    w.key(Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(shown.shown());
+    QTRY_COMPARE(boxes.texts(), QStringList{ui::errorBoxText(data::messages::kRowLostForUpdate)});
+    QCOMPARE(db.scalar("SELECT 文 FROM 值表 WHERE 編號 = 1"), QStringLiteral("別人的"));
+    QVERIFY(w.source()->editor()->isEditing());
+    QCOMPARE(w.source()->index(0, 1).data(Qt::EditRole).toString(), QStringLiteral("我的\n第二行"));
+    w.key(Qt::Key_Escape);
+    QTRY_VERIFY(!w.source()->editor()->isEditing());
+    QCOMPARE(w.cell(0, 1), QStringLiteral("別人的"));
+    QCOMPARE(boxes.seen.size(), 1);
 }
 
 int main(int argc, char **argv)

@@ -77,12 +77,16 @@ void GridValueBox::open()
     data::RowEditor &editor = *cell.editor;
     const int row = cell.index.row(), column = cell.index.column();
     ui::ValueBox box(boxCell(cell.index, editor), grid_->window());
-    const int answer = box.exec();
+    box.onAccept([&] { write(box, editor, row, column); });
+    box.exec();
     // The grid has the keys again, as before the box.
     grid_->window()->activateWindow();
     grid_->setFocus();
-    if (answer != QDialog::Accepted)
-        return;
+}
+
+// While the box still stands, so that a failure's message stands over it.
+void GridValueBox::write(const ui::ValueBox &box, data::RowEditor &editor, int row, int column)
+{
     bool given = false;
     switch (box.change()) {
     case ui::ValueBox::Change::None: return;

@@ -1,6 +1,8 @@
 #pragma once
 
 class DBGrid;
+namespace data { class RowEditor; }
+namespace ui { class ValueBox; }
 
 // The value box of the grid's current cell (Shift+Enter, 檢視/編輯值…, and
 // typing into a value the cell editor cannot hold exactly): the value whole,
@@ -18,5 +20,7 @@ public:
     void open();
 
 private:
+    void write(const ui::ValueBox &box, data::RowEditor &editor, int row, int column);
+
     DBGrid *grid_;
 };

@@ -150,7 +150,7 @@ void ValueBox::build()
     cancel_->setAutoDefault(false);
     connect(save_, &QPushButton::clicked, this, &ValueBox::saveAsked);
     connect(load_, &QPushButton::clicked, this, &ValueBox::loadAsked);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok_, &QPushButton::clicked, this, &ValueBox::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;
@@ -278,9 +278,16 @@ QString ValueBox::editorText() const
     return text;
 }
 
+void ValueBox::accept()
+{
+    if (write_ && !readOnly_)
+        write_();
+    QDialog::accept();
+}
+
 ValueBox::Change ValueBox::change() const
 {
-    if (readOnly_ || result() != QDialog::Accepted)
+    if (readOnly_)
         return Change::None;
     if (!textMode_)
         return loaded_ ? Change::Bytes : Change::None;

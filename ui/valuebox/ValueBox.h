@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class HexView;
 class QCheckBox;
 class QLabel;
@@ -42,6 +44,11 @@ public:
 
     explicit ValueBox(const Cell &cell, QWidget *parent = nullptr);
 
+    // What 確定 does with the change before the box closes, so that a
+    // message it gives stands over the box.
+    void onAccept(std::function<void()> write) { write_ = std::move(write); }
+    void accept() override;
+    // What 確定 gives (none while the box is read-only).
     Change change() const;
     // The whole text, its line breaks as the value had them, or the bytes.
     QString text() const;
@@ -72,6 +79,7 @@ private:
     QString lineBreak_;     // the value's own line break, which the editor makes "\n"
     bool editorExact_ = true; // the editor gives shownText_ back exactly
     bool loaded_ = false;     // a file was loaded: a change even if it is the same
+    std::function<void()> write_;
     QString pictureFormat_;
 
     QLabel *summary_;
