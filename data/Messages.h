@@ -52,9 +52,10 @@ inline constexpr char kColumnRepeated[] = "同一個資料表欄位在結果中�
 std::string columnWithoutKey(const std::string &table);
 inline constexpr char kColumnTableWithoutKey[] = "這個欄位的資料表沒有主鍵﹐無法找出要修改的那一筆資料﹐所以不能修改";
 // Why one cell's value cannot be typed over.
-inline constexpr char kValueIsBlob[] = "這個欄位的值是二進位資料 (BLOB)﹐不能在表格中直接修改";
+inline constexpr char kValueIsBlob[] =
+    "這個欄位的值是二進位資料 (BLOB)﹐不能在表格中直接修改﹔按 Shift+Enter 可檢視或修改整個值";
 inline constexpr char kValueNotExactText[] =
-    "這個欄位的值含有不是 UTF-8 的位元組﹐表格無法照原樣顯示﹐所以不能在表格中直接修改";
+    "這個欄位的值含有不是 UTF-8 的位元組﹐表格無法照原樣顯示﹐所以不能在表格中直接修改﹔按 Shift+Enter 可檢視或修改整個值";
 
 // The connection and the statement.
 inline constexpr char kNotConnected[] = "資料庫尚未連線";
