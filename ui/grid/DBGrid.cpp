@@ -608,8 +608,10 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
 }
 
 // Text from an input method (Chinese typed through fcitx5 or IBus) opens the
-// cell editor as typing does, and goes on into it (Qt's own handling); into a
-// value the editor cannot hold it opens the value box instead.
+// cell editor as typing does, and goes on into it (Qt's own handling). Qt
+// turns input methods off on a cell that takes no typing, so their keys come
+// as keys; a method that sends its text there all the same gets what typing
+// gets: the value box, or why not.
 void DBGrid::inputMethodEvent(QInputMethodEvent *event)
 {
     const bool text = !event->preeditString().isEmpty() || !event->commitString().isEmpty();
