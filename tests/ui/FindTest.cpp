@@ -6,11 +6,13 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
+#include "ui/controls/CheckListBox.h"
 #include "ui/grid/DBGrid.h"
 #include "ui/grid/FindBox.h"
 #include "ui/grid/GridModel.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,23 +67,27 @@ void FindTest::find_data()
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<bool>("wholeCell");
     QTest::addColumn<bool>("sorted");       // by 數量, descending, before the find
+    QTest::addColumn<bool>("hide");         // 備註 unticked and 重新顯示 pressed before
     QTest::addColumn<QString>("keys");      // one letter a press: n F3, p Shift+F3
     QTest::addColumn<QStringList>("cells"); // the current cell after each press
     addRowsForEngines([](Engine e, const char *name) {
         QTest::addRow("%s/without case", name)
-            << e << "APPLE" << false << false << false << "nnn" << QStringList{"3/名稱", "10/名稱", "3/名稱"};
-        QTest::addRow("%s/case", name) << e << "apple" << true << false << false << "nn"
+            << e << "APPLE" << false << false << false << false << "nnn" << QStringList{"3/名稱", "10/名稱", "3/名稱"};
+        QTest::addRow("%s/case", name) << e << "apple" << true << false << false << false << "nn"
                                        << QStringList{"10/名稱", "10/名稱"};
-        QTest::addRow("%s/whole cell", name) << e << "apple" << false << true << false << "n" << QStringList{"10/名稱"};
+        QTest::addRow("%s/whole cell", name) << e << "apple" << false << true << false << false << "n" << QStringList{"10/名稱"};
         QTest::addRow("%s/a number, whole cell", name)
-            << e << "49990" << false << true << false << "n" << QStringList{"4999/數量"};
+            << e << "49990" << false << true << false << false << "n" << QStringList{"4999/數量"};
         QTest::addRow("%s/beyond the rows read and the row range", name)
-            << e << "急件" << false << false << false << "np" << QStringList{"4000/備註", "4000/備註"};
+            << e << "急件" << false << false << false << false << "np" << QStringList{"4000/備註", "4000/備註"};
         QTest::addRow("%s/previous, round past the start", name)
-            << e << "apple" << false << false << false << "pp" << QStringList{"10/名稱", "3/名稱"};
+            << e << "apple" << false << false << false << false << "pp" << QStringList{"10/名稱", "3/名稱"};
         QTest::addRow("%s/sorted grid", name)
-            << e << "apple" << false << false << true << "nn" << QStringList{"10/名稱", "3/名稱"};
-        QTest::addRow("%s/not found", name) << e << "沒有這個" << false << false << false << "n" << QStringList{"none"};
+            << e << "apple" << false << false << true << false << "nn" << QStringList{"10/名稱", "3/名稱"};
+        QTest::addRow("%s/not found", name) << e << "沒有這個" << false << false << false << false << "n"
+                                            << QStringList{"none"};
+        QTest::addRow("%s/only in a hidden column", name) << e << "急件" << false << false << false << true << "n"
+                                                          << QStringList{"none"};
     });
 }
 
@@ -92,6 +98,7 @@ void FindTest::find()
     QFETCH(bool, caseSensitive);
     QFETCH(bool, wholeCell);
     QFETCH(bool, sorted);
+    QFETCH(bool, hide);
     QFETCH(QString, keys);
     QFETCH(QStringList, cells);
     TestDatabase db(engine, kScript);
@@ -100,6 +107,11 @@ void FindTest::find()
     w.model()->setRangeRows(kRange);
     w.run("Select * From 尋找表 Order By 編號");
     QVERIFY(w.source()->canFetchMore());
+    if (hide) {
+        w->CheckListBox1->setChecked(2, false);
+        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        QVERIFY(w.grid()->isColumnHidden(2));
+    }
     if (sorted) {
         QHeaderView *header = w.grid()->horizontalHeader();
         const int column = 3;
