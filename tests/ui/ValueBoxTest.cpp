@@ -83,6 +83,7 @@ private slots:
     void valueWhole();
     void conflictKeepsTheChange_data() { addEngineRows(); }
     void conflictKeepsTheChange();
+    void shiftEnterInTheCellEditor();
 };
 
 void ValueBoxTest::valueWhole_data()
@@ -250,6 +251,32 @@ void ValueBoxTest::conflictKeepsTheChange()
     QTRY_VERIFY(!w.source()->editor()->isEditing());
     QCOMPARE(w.cell(0, 1), QStringLiteral("別人的"));
     QCOMPARE(boxes.seen.size(), 1);
+}
+
+// Shift+Enter in the cell editor takes what was typed into the box.
+void ValueBoxTest::shiftEnterInTheCellEditor()
+{
+    TestDatabase db("CREATE TABLE 值表 (編號 INTEGER PRIMARY KEY, 文 TEXT); INSERT INTO 值表 VALUES (1, '舊'), (2, '乙');");
+    TestWindow w(db);
+    ModalWatcher boxes;
+    w.run("Select * From 值表");
+    w.click(0, 1);
+    w.key(Qt::Key_F2);
+    w.key(Qt::Key_End);
+    w.type(QStringLiteral("的"));
+    QString shownText;
+    const WhenModalShows shown(QStringLiteral("ValueBox"), [&](QWidget *widget) {
+        auto *box = static_cast<ui::ValueBox *>(widget);
+        shownText = box->text();
+        box->findChild<QPlainTextEdit *>("valueText")->setPlainText(QStringLiteral("舊的\n新的"));
+        box->accept();
+    });
+    w.key(Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_VERIFY(shown.shown());
+    QCOMPARE(shownText, QStringLiteral("舊的"));
+    QTRY_VERIFY(!w.source()->editor()->isEditing());
+    QCOMPARE(db.scalar("SELECT 文 FROM 值表 WHERE 編號 = 1"), QStringLiteral("舊的\n新的"));
+    QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.texts().join('\n')));
 }
 
 int main(int argc, char **argv)
