@@ -116,11 +116,14 @@ void ValueBox::build()
     picture_ = new QLabel;
     picture_->setObjectName(QStringLiteral("picture"));
     picture_->setAlignment(Qt::AlignCenter);
-    pictureArea_ = new QScrollArea;
+    // The box owns them while they are no tab (a text, a blob not a picture).
+    pictureArea_ = new QScrollArea(this);
+    pictureArea_->hide();
     pictureArea_->setObjectName(QStringLiteral("pictureArea"));
     pictureArea_->setWidget(picture_);
     pictureArea_->setWidgetResizable(true);
-    hex_ = new HexView;
+    hex_ = new HexView(this);
+    hex_->hide();
     hex_->setObjectName(QStringLiteral("hexView"));
     bytesTabs_ = new QTabWidget(this);
     bytesTabs_->setObjectName(QStringLiteral("bytesTabs"));
