@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 
 #include <utility>
 #include <vector>
@@ -28,10 +29,19 @@ void GridFind::makeBox()
         return;
     box_ = new FindBox(grid_->window());
     QObject::connect(box_, &FindBox::findRequested, grid_, [this](bool forward) { find(boxRequest(), forward); });
-    // Beside the grid's top right corner, where it hides the fewest cells.
+    // Beside the window at the grid's top, where it hides nothing; where the
+    // screen has no room there, in the grid's bottom right corner, which shows
+    // the fewest rows (a match is scrolled into sight above it).
     box_->adjustSize();
-    const QPoint corner = grid_->mapToGlobal(QPoint(grid_->width(), 0));
-    box_->move(corner.x() - box_->width(), corner.y() - box_->height() - 8);
+    const QRect frame = box_->frameGeometry();
+    const QPoint top = grid_->mapToGlobal(QPoint(0, 0));
+    QPoint place(grid_->window()->frameGeometry().right() + 8, top.y());
+    const QScreen *screen = grid_->screen();
+    if (!screen || !screen->availableGeometry().contains(QRect(place, frame.size()))) {
+        const QPoint corner = grid_->mapToGlobal(QPoint(grid_->width(), grid_->height()));
+        place = corner - QPoint(frame.width() + 24, frame.height() + 24);
+    }
+    box_->move(place);
 }
 
 void GridFind::openBox()
