@@ -67,6 +67,11 @@ std::string cannotReadFile(const std::string &path)
     return "無法讀取檔案 " + path;
 }
 
+std::string historyUnavailable(const std::string &reason)
+{
+    return "無法使用查詢歷史 (SQL 指令照常執行)﹕" + reason;
+}
+
 std::string cannotWriteFile(const std::string &path, const std::string &reason)
 {
     return "無法寫入檔案 " + path + "﹕" + reason;
