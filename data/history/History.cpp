@@ -17,7 +17,7 @@ History::History(const QString &path, HistoryLimits limits, QObject *parent)
     : QObject(parent),
       path_(path),
       limits_(limits),
-      session_(qint64(QRandomGenerator::global()->generate64() >> 1)),
+      session_(qint64(QRandomGenerator::global()->generate64() >> 1) | 1), // 0 is no program's
       wake_(new ThreadWake(this))
 {
     connect(wake_, &ThreadWake::woke, this, &History::answer);
@@ -67,6 +67,14 @@ void History::saveDraft(const QString &text)
             -> std::function<void()> {
         file.saveDraft(session_, text, at, database);
         return [this] { emit draftWritten(); };
+    });
+}
+
+void History::keepDraft()
+{
+    ask([this](HistoryFile &file) -> std::function<void()> {
+        file.keepDraft(session_);
+        return {};
     });
 }
 

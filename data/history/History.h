@@ -42,6 +42,9 @@ public:
     // The text in the editor, this program's one draft; an empty text, or
     // the one it ran last, leaves none.
     void saveDraft(const QString &text);
+    // The draft saved last stays, whatever the editor shows next: the text
+    // being typed is about to give way to one from the history.
+    void keepDraft();
 
     using Entries = std::function<void(std::vector<HistoryEntry>)>;
     using OneEntry = std::function<void(std::optional<HistoryEntry>)>;

@@ -298,6 +298,15 @@ void HistoryFile::saveDraft(qint64 session, const QString &text, qint64 atMs, co
     write.commit();
 }
 
+void HistoryFile::keepDraft(qint64 session)
+{
+    WriteTransaction write(db_);
+    Statement keep(db_, "UPDATE entries SET session = 0 WHERE session = ? AND outcome = 3");
+    keep.bind(1, session);
+    keep.step();
+    write.commit();
+}
+
 // Within the caller's write: the oldest entries beyond either limit go, the
 // newest stays.
 void HistoryFile::prune()

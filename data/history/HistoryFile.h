@@ -37,6 +37,9 @@ public:
     // The session's one draft, now this text, as the newest entry; none when
     // the text is empty or the one the session ran last.
     void saveDraft(qint64 session, const QString &text, qint64 atMs, const QString &database);
+    // The session's draft stays as it stands, no longer the session's: its
+    // next draft is an entry of its own.
+    void keepDraft(qint64 session);
 
     // Newest first, at most `most`, whose text holds `substring` (ASCII
     // letters in either case); each text cut to its first previewLength

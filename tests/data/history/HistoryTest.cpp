@@ -116,8 +116,9 @@ private slots:
     void searchAndSteps();
 };
 
-// Steps: "run:TEXT", "fail:TEXT", "draft:TEXT" and "restart" (the program
-// ends and starts again); what the file holds after them, newest first.
+// Steps: "run:TEXT", "fail:TEXT", "draft:TEXT", "keep" (the draft stays
+// whatever comes) and "restart" (the program ends and starts again); what
+// the file holds after them, newest first.
 void HistoryTest::entriesAndDraftsAcrossRestarts_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -132,6 +133,8 @@ void HistoryTest::entriesAndDraftsAcrossRestarts_data()
     QTest::newRow("running the draft's text") << QStringList{"draft:a", "run:a"} << QStringList{"ran:a"};
     QTest::newRow("running another text") << QStringList{"draft:a", "run:b"} << QStringList{"ran:b", "draft:a"};
     QTest::newRow("the editor emptied") << QStringList{"draft:a", "draft:"} << QStringList{};
+    QTest::newRow("a kept draft") << QStringList{"draft:a", "keep", "draft:b", "run:a"}
+                                  << QStringList{"ran:a", "draft:b", "draft:a"};
     QTest::newRow("another program's draft stays")
         << QStringList{"draft:a", "restart", "run:a"} << QStringList{"ran:a", "draft:a"};
 }
@@ -147,6 +150,8 @@ void HistoryTest::entriesAndDraftsAcrossRestarts()
         const QString text = step.section(QLatin1Char(':'), 1);
         if (step == QLatin1String("restart"))
             history = std::make_unique<History>(path);
+        else if (step == QLatin1String("keep"))
+            history->keepDraft();
         else if (step.startsWith(QLatin1String("draft:")))
             history->saveDraft(text);
         else
