@@ -71,20 +71,33 @@ Memo::Memo(QWidget *parent)
 }
 
 
-// The document's raw text, each paragraph end made CR LF. toPlainText would
-// also turn no-break and line-separator characters into others.
-QString Memo::text() const
+namespace {
+
+// A document's raw text with each paragraph end made CR LF, the pieces
+// between them copied whole.
+QString withCrLf(const QString &raw)
 {
-    const QString raw = document()->toRawText();
     QString out;
-    out.reserve(raw.size() + raw.size() / 16);
-    for (const QChar c : raw) {
-        if (c == QChar::ParagraphSeparator)
-            out += QLatin1String("\r\n");
-        else
-            out += c;
-    }
-    return out;
+    out.reserve(raw.size() + raw.count(QChar::ParagraphSeparator));
+    qsizetype from = 0;
+    for (qsizetype at; (at = raw.indexOf(QChar::ParagraphSeparator, from)) >= 0; from = at + 1)
+        out.append(QStringView(raw).mid(from, at - from)).append(QLatin1String("\r\n"));
+    return out.append(QStringView(raw).mid(from));
+}
+
+} // namespace
+
+// The document's raw text: toPlainText would also turn no-break and
+// line-separator characters into others.
+QString Memo::text() const { return withCrLf(document()->toRawText()); }
+
+QString Memo::selectedText() const { return withCrLf(textCursor().selectedText()); }
+
+// Each paragraph end before it is one character in the document and two in the text.
+qsizetype Memo::caretInText() const
+{
+    const QTextCursor caret = textCursor();
+    return caret.position() + caret.blockNumber();
 }
 
 bool Memo::setText(const QString &text)
@@ -146,6 +159,7 @@ void Memo::replaceDocument(const QString &lineFeedText)
     setDocument(doc);
     if (ours)
         delete old;
+    emit documentReplaced();
 }
 
 void Memo::setLineHeight(int pixels)
@@ -222,7 +236,10 @@ void Memo::keyPressEvent(QKeyEvent *event)
         return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier) {
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        event->accept();
+        emit controlShiftReturnPressed();
+    } else if (mods == Qt::ControlModifier) {
         if (!isReadOnly())
             textCursor().insertText(QStringLiteral("\n"));
         event->accept();

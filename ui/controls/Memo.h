@@ -4,8 +4,9 @@
 
 // A multi-line plain-text edit whose text has CR LF between lines. Tab moves the focus.
 // Enter (no modifier) does not break the line: it raises returnPressed so the
-// window can run its default action; Ctrl+Enter breaks the line; Shift+Enter
-// and Alt+Enter do nothing.
+// window can run its default action; Ctrl+Enter breaks the line;
+// Ctrl+Shift+Enter raises controlShiftReturnPressed; Shift+Enter and
+// Alt+Enter do nothing.
 class Memo : public QTextEdit {
     Q_OBJECT
 public:
@@ -16,6 +17,8 @@ public:
     static constexpr qsizetype kMostLines = 500000;
 
     QString text() const; // lines joined with CR LF, nothing added at the end
+    QString selectedText() const; // the same of the selection
+    qsizetype caretInText() const; // where the caret stands in text()
     // Any line break style. False, with the text unchanged, for a text of
     // more than kMostLines lines.
     bool setText(const QString &text);
@@ -25,6 +28,10 @@ public:
 
 signals:
     void returnPressed();
+    void controlShiftReturnPressed();
+    // The editor shows a document of its own making (a long text is laid out
+    // in one made anew): whoever follows the document's changes takes it up.
+    void documentReplaced();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
