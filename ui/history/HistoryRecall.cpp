@@ -94,7 +94,11 @@ void HistoryRecall::openBox()
         return;
     box_ = new HistoryBox(history_, editor_->window());
     connect(box_, &HistoryBox::chosen, this, &HistoryRecall::put);
-    connect(box_, &QDialog::finished, editor_, [editor = editor_] { editor->setFocus(); });
+    // As after a message box: the window is active again, the editor has the focus.
+    connect(box_, &QDialog::finished, editor_, [editor = editor_] {
+        editor->window()->activateWindow();
+        editor->setFocus();
+    });
     box_->open();
 }
 
