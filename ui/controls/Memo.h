@@ -2,11 +2,13 @@
 #include <QTextBlockFormat>
 #include <QTextEdit>
 
+class SqlHighlighter;
+
 // A multi-line plain-text edit whose text has CR LF between lines. Tab moves the focus.
 // Enter (no modifier) does not break the line: it raises returnPressed so the
 // window can run its default action; Ctrl+Enter breaks the line;
 // Ctrl+Shift+Enter raises controlShiftReturnPressed; Shift+Enter and
-// Alt+Enter do nothing.
+// Alt+Enter do nothing. The SQL is drawn in colours (SqlHighlighter).
 class Memo : public QTextEdit {
     Q_OBJECT
 public:
@@ -29,19 +31,20 @@ public:
 signals:
     void returnPressed();
     void controlShiftReturnPressed();
-    // The editor shows a document of its own making (a long text is laid out
-    // in one made anew): whoever follows the document's changes takes it up.
-    void documentReplaced();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
     QTextBlockFormat lineFormat() const;
     void replaceDocument(const QString &lineFeedText);
+    void followLayout();
     void contentsChanged(int position, int removed, int added);
     bool fitsIn(const QString &more) const;
 
     int lineHeight_ = 0;
+    SqlHighlighter *colours_;
 };
