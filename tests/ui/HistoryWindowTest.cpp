@@ -170,16 +170,20 @@ void HistoryWindowTest::draftIsSavedWhileTypingAndOnClose()
     const QString path = folder.filePath("history.db");
     auto w = std::make_unique<Window>(db, path);
     QSignalSpy drafts(w->history.get(), &data::History::draftWritten);
-    w->typeSql("Select 急");
+    w->typeSql("Select '急");
     // A few seconds after the typing, with the program still running: a
     // kill now loses nothing.
     QTRY_COMPARE_WITH_TIMEOUT(drafts.count(), 1, 20000);
-    QCOMPARE(stored(w->path()), QStringList{"3:Select 急"});
+    QCOMPARE(stored(path), QStringList{"3:Select '急"});
 
-    typeInto((*w)->Memo1, "件");
+    // Run as it stands in the end, the text is no draft.
+    typeInto((*w)->Memo1, "件'");
+    QTest::keyClick((*w)->Memo1, Qt::Key_Return);
+    QTRY_COMPARE(stored(path), QStringList{"0:Select '急件'"});
+
+    typeInto((*w)->Memo1, " As a");
     (*w)->close();
-    QTRY_COMPARE(drafts.count(), 2);
-    QCOMPARE(stored(w->path()), QStringList{"3:Select 急件"});
+    QTRY_COMPARE(stored(path), (QStringList{"3:Select '急件' As a", "0:Select '急件'"}));
 
     // The next start is as ever: the default query, selected.
     w.reset();
@@ -187,7 +191,7 @@ void HistoryWindowTest::draftIsSavedWhileTypingAndOnClose()
     QCOMPARE(next->Memo1->text(), QString("Select * From 訂單"));
     QCOMPARE(next->Memo1->textCursor().selectedText(), QString("Select * From 訂單"));
     QTest::keyClick(next->Memo1, Qt::Key_Up, Qt::ControlModifier);
-    QTRY_COMPARE(next->Memo1->text(), QString("Select 急件"));
+    QTRY_COMPARE(next->Memo1->text(), QString("Select '急件' As a"));
 }
 
 void HistoryWindowTest::ctrlShiftEnterRunsTheStatementAtTheCaret_data()

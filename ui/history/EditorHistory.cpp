@@ -21,8 +21,11 @@ EditorHistory::EditorHistory(data::History *history, Memo *editor, data::Query *
 
 void EditorHistory::editorReady() { drafts_->start(); }
 
+// The draft first takes the editor's text as it is: run whole, it is no
+// draft any more; run in part, the draft holds the rest.
 void EditorHistory::ran(const QString &text, data::HistoryOutcome outcome, qint64 durationMs, qint64 rows)
 {
+    drafts_->saveNow();
     runs_->ran(text, outcome, durationMs, rows);
 }
 

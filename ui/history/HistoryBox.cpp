@@ -39,7 +39,9 @@ HistoryBox::HistoryBox(data::History *history, QWidget *parent)
     list_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     list_->horizontalHeader()->setStretchLastSection(true);
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = {21 * digit, 14 * digit, 12 * digit, 9 * digit, 9 * digit};
+    // The longest outcome, 未執行的草稿, whole.
+    const int outcome = fontMetrics().horizontalAdvance(HistoryListModel::outcomeText(data::HistoryOutcome::Draft));
+    const int widths[] = {21 * digit, 14 * digit, outcome + 3 * digit, 9 * digit, 9 * digit};
     for (int column = 0; column < HistoryListModel::Text; ++column)
         list_->setColumnWidth(column, widths[column]);
     connect(list_, &QTableView::doubleClicked, this, &HistoryBox::choose);
@@ -58,7 +60,7 @@ HistoryBox::HistoryBox(data::History *history, QWidget *parent)
     layout->addWidget(search_);
     layout->addWidget(list_);
     layout->addWidget(buttons);
-    resize(90 * digit, 30 * (fontMetrics().height() + 4));
+    resize(140 * digit, 30 * (fontMetrics().height() + 4));
 
     connect(search_, &QLineEdit::textChanged, this, &HistoryBox::search);
     search();
