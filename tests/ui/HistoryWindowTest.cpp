@@ -35,6 +35,9 @@ struct Window : TestWindow {
         history->setDatabase(db.name());
         form->useHistory(history.get());
     }
+    // As in the program: the window goes first, what it asks of the history
+    // as it closes included.
+    ~Window() { form.reset(); }
     QString path() const { return file; }
 
     void typeSql(const QString &sql)

@@ -2,6 +2,7 @@
 // programs at once, its limits, and that no password reaches its file.
 #include "data/history/History.h"
 #include "data/history/HistoryFile.h"
+#include "tests/support/SqliteScalar.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,20 +66,6 @@ void settle(History &history)
     QVERIFY(QTest::qWaitFor([&] { return answered; }, 20000));
 }
 
-QString scalar(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    QString value;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return value;
-}
-
 // A child writing the file (HistoryWriterChild.cpp); count 0: until it is killed.
 struct Writer {
     QProcess process;
@@ -108,12 +95,14 @@ private slots:
     void entriesAndDraftsAcrossRestarts_data();
     void entriesAndDraftsAcrossRestarts();
     void entryKeepsWhatItWasGiven();
-    void killedWriterLosesNothing();
-    void twoProgramsWriteAtOnce();
     void limitsDropTheOldest_data();
     void limitsDropTheOldest();
     void fileIsPrivateAndHoldsNoPassword();
     void searchAndSteps();
+    // Last: under ThreadSanitizer a process that has started another through
+    // QProcess may start no thread of its own after it.
+    void killedWriterLosesNothing();
+    void twoProgramsWriteAtOnce();
 };
 
 // Steps: "run:TEXT", "fail:TEXT", "draft:TEXT", "keep" (the draft stays
@@ -220,7 +209,7 @@ void HistoryTest::killedWriterLosesNothing()
             else
                 lastDraft = line.mid(6);
         }
-        QCOMPARE(scalar(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(sqliteScalar(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
         QSet<QString> present;
         QString draft; // this run's
         for (const HistoryEntry &e : stored(path)) {
@@ -248,7 +237,7 @@ void HistoryTest::twoProgramsWriteAtOnce()
         QCOMPARE(w->process.exitCode(), 0);
         QCOMPARE(w->process.readAllStandardError(), QByteArray());
     }
-    QCOMPARE(scalar(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    QCOMPARE(sqliteScalar(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
     QSet<QString> present;
     for (const HistoryEntry &e : stored(path))
         if (e.outcome != HistoryOutcome::Draft)
