@@ -89,6 +89,7 @@ private slots:
     void draftIsSavedWhileTypingAndOnClose();
     void ctrlShiftEnterRunsTheStatementAtTheCaret_data();
     void ctrlShiftEnterRunsTheStatementAtTheCaret();
+    void ctrlShiftEnterIsGuardedAsWhatItRuns();
 };
 
 void HistoryWindowTest::ctrlUpAndDownStepThroughTheHistory()
@@ -242,6 +243,22 @@ void HistoryWindowTest::ctrlShiftEnterRunsTheStatementAtTheCaret()
     QCOMPARE(db.scalar("Select Count(*) From 訂單"), QString("3"));
     QTRY_COMPARE(written.count(), 1);
     QCOMPARE(stored(w.path()).first().section(QLatin1Char(':'), 1), run);
+}
+
+// The guard judges the statement run, not the text around it.
+void HistoryWindowTest::ctrlShiftEnterIsGuardedAsWhatItRuns()
+{
+    TestDatabase db;
+    Window w(db);
+    ModalWatcher boxes; // 復原, the default
+    w->Memo1->setFocus();
+    w->Memo1->setText("Select * From 訂單;\r\nDelete From 訂單");
+    w->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(w->Memo1, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(boxes.texts(), (QStringList{"這個指令刪除了資料表 訂單 的全部 3 筆資料。\n要保留這個變更嗎﹖",
+                                             "SQL指令已復原﹐資料庫沒有任何變更"}));
+    QCOMPARE(w->ADOQuery1->sqlText(), QString("Delete From 訂單\r\n"));
+    QCOMPARE(db.scalar("Select Count(*) From 訂單"), QString("3"));
 }
 
 QTEST_MAIN(HistoryWindowTest)
