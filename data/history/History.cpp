@@ -13,6 +13,19 @@
 
 namespace data {
 
+namespace {
+
+// What a failed read of one entry answers: none.
+std::function<void()> nothingFound(const QPointer<QObject> &to, const History::OneEntry &answer)
+{
+    return [to, answer] {
+        if (to)
+            answer(std::nullopt);
+    };
+}
+
+} // namespace
+
 History::History(const QString &path, HistoryLimits limits, QObject *parent)
     : QObject(parent),
       path_(path),
@@ -80,42 +93,48 @@ void History::keepDraft()
 
 void History::search(const QString &substring, int most, int previewLength, QObject *context, Entries answer)
 {
-    ask([substring, most, previewLength, context = QPointer<QObject>(context),
-         answer = std::move(answer)](HistoryFile &file) -> std::function<void()> {
-        return [context, answer, found = file.search(substring, most, previewLength)] {
-            if (context)
+    const QPointer<QObject> to(context);
+    ask([substring, most, previewLength, to, answer](HistoryFile &file) -> std::function<void()> {
+        return [to, answer, found = file.search(substring, most, previewLength)] {
+            if (to)
                 answer(found);
         };
-    });
+    },
+        [to, answer] {
+            if (to)
+                answer({});
+        });
 }
 
 void History::step(qint64 from, bool older, const QString &unlike, QObject *context, OneEntry answer)
 {
-    ask([from, older, unlike, context = QPointer<QObject>(context),
-         answer = std::move(answer)](HistoryFile &file) -> std::function<void()> {
-        return [context, answer, found = file.step(from, older, unlike)] {
-            if (context)
+    const QPointer<QObject> to(context);
+    ask([from, older, unlike, to, answer](HistoryFile &file) -> std::function<void()> {
+        return [to, answer, found = file.step(from, older, unlike)] {
+            if (to)
                 answer(found);
         };
-    });
+    },
+        nothingFound(to, answer));
 }
 
 void History::entry(qint64 id, QObject *context, OneEntry answer)
 {
-    ask([id, context = QPointer<QObject>(context), answer = std::move(answer)](HistoryFile &file)
-            -> std::function<void()> {
-        return [context, answer, found = file.entry(id)] {
-            if (context)
+    const QPointer<QObject> to(context);
+    ask([id, to, answer](HistoryFile &file) -> std::function<void()> {
+        return [to, answer, found = file.entry(id)] {
+            if (to)
                 answer(found);
         };
-    });
+    },
+        nothingFound(to, answer));
 }
 
-void History::ask(Job job)
+void History::ask(Job job, std::function<void()> ifFailed)
 {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        jobs_.emplace_back(std::move(job), std::move(ifFailed));
     }
     asked_.notify_one();
 }
@@ -126,12 +145,14 @@ void History::work()
     std::unique_ptr<HistoryFile> file;
     for (;;) {
         Job job;
+        std::function<void()> ifFailed;
         {
             std::unique_lock lock(mutex_);
             asked_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
             if (jobs_.empty())
                 return;
-            job = std::move(jobs_.front());
+            job = std::move(jobs_.front().first);
+            ifFailed = std::move(jobs_.front().second);
             jobs_.pop_front();
         }
         std::function<void()> answer;
@@ -140,9 +161,14 @@ void History::work()
                 file = std::make_unique<HistoryFile>(path_, limits_);
             answer = job(*file);
         } catch (const std::exception &e) {
-            answer = [this, message = QString::fromUtf8(e.what())] { emit failed(message); };
+            answer = [this, message = QString::fromUtf8(e.what()), ifFailed] {
+                emit failed(message);
+                if (ifFailed)
+                    ifFailed();
+            };
         }
         job = nullptr;
+        ifFailed = nullptr;
         if (!answer)
             continue;
         {

@@ -48,7 +48,8 @@ public:
 
     using Entries = std::function<void(std::vector<HistoryEntry>)>;
     using OneEntry = std::function<void(std::optional<HistoryEntry>)>;
-    // HistoryFile's reads; the texts of a search cut to their first previewLength characters.
+    // HistoryFile's reads; the texts of a search cut to their first
+    // previewLength characters. A read that fails answers nothing found.
     void search(const QString &substring, int most, int previewLength, QObject *context, Entries answer);
     void step(qint64 from, bool older, const QString &unlike, QObject *context, OneEntry answer);
     void entry(qint64 id, QObject *context, OneEntry answer);
@@ -61,7 +62,8 @@ signals:
 private:
     // Runs on History's thread; what it returns runs on the window's.
     using Job = std::function<std::function<void()>(HistoryFile &)>;
-    void ask(Job job);
+    // ifFailed runs on the window's thread, after failed(), when the job threw.
+    void ask(Job job, std::function<void()> ifFailed = {});
     void work();
     void answer();
 
@@ -74,7 +76,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable asked_;
-    std::deque<Job> jobs_;
+    std::deque<std::pair<Job, std::function<void()>>> jobs_;
     std::deque<std::function<void()>> answers_;
     bool quit_ = false;
     std::thread thread_;

@@ -9,12 +9,14 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <memory>
 
 using namespace data;
@@ -95,6 +97,7 @@ private slots:
     void entriesAndDraftsAcrossRestarts_data();
     void entriesAndDraftsAcrossRestarts();
     void entryKeepsWhatItWasGiven();
+    void unopenableFileAnswersEveryRead();
     void limitsDropTheOldest_data();
     void limitsDropTheOldest();
     void fileIsPrivateAndHoldsNoPassword();
@@ -224,6 +227,24 @@ void HistoryTest::killedWriterLosesNothing()
             QVERIFY2(draft.section(QLatin1Char('-'), 1).toInt() >= lastDraft.section(QLatin1Char('-'), 1).toInt(),
                      qPrintable(where + ": draft " + draft + " after " + lastDraft));
     }
+}
+
+// A file that cannot be opened: every read is answered all the same, with
+// nothing found, once failed() has said why.
+void HistoryTest::unopenableFileAnswersEveryRead()
+{
+    QTemporaryDir dir;
+    History history(dir.path()); // a folder
+    QSignalSpy failed(&history, &History::failed);
+    QObject context;
+    int answered = 0;
+    history.search(QString(), 10, 10, &context, [&](std::vector<HistoryEntry> found) { answered += found.empty(); });
+    history.step(std::numeric_limits<qint64>::max(), true, QString(), &context,
+                 [&](const std::optional<HistoryEntry> &found) { answered += !found; });
+    history.entry(1, &context, [&](const std::optional<HistoryEntry> &found) { answered += !found; });
+    QTRY_COMPARE(answered, 3);
+    QCOMPARE(failed.count(), 3);
+    QVERIFY(!failed.first().first().toString().isEmpty());
 }
 
 void HistoryTest::twoProgramsWriteAtOnce()
