@@ -99,7 +99,7 @@ FUZZ_SECONDS ?= 180
 fuzz:
 	@tools/install-deps.sh --with-fuzz
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDERQUERY_FUZZ=ON > /dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tablename_fuzz
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target textrules_fuzz
 	@mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/sql/tablename_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	$(FUZZ_BUILD)/sql/textrules_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
 	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus sql/fuzz/seeds

@@ -3,6 +3,7 @@
 #include "app/DefaultDatabase.h"
 #include "app/TerminationSignals.h"
 #include "data/Messages.h"
+#include "data/history/History.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
 
@@ -59,13 +60,13 @@ QString applicationTitleFor(const QString &executablePath)
 
 int runOrderQuery(Application &app, const std::optional<QString> &database, bool readOnly)
 {
+    // Not AppDataLocation: that folder is named after the title, "Orderquery".
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QString name;
     if (database) {
         name = *database;
     } else {
-        // Not AppDataLocation: that folder is named after the title, "Orderquery".
-        const DefaultDatabase fallback = defaultDatabase(
-            app.applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        const DefaultDatabase fallback = defaultDatabase(app.applicationDirPath(), dataHome);
         if (!fallback.failure.isEmpty())
             ui::showError(QStringLiteral("無法建立資料庫 %1：%2").arg(fallback.path, fallback.failure));
         name = fallback.path;
@@ -86,7 +87,12 @@ int runOrderQuery(Application &app, const std::optional<QString> &database, bool
         else
             std::_Exit(0);
     });
+    // Made before the window and released after it: what the window asked
+    // of it is written before the program ends.
+    data::History history(historyPath(dataHome));
+    history.setDatabase(name);
     TForm1 form(name, readOnly);
+    form.useHistory(&history);
     window = &form;
     if (signalledEarly)
         QTimer::singleShot(0, &form, &TForm1::endWithoutQuestions);

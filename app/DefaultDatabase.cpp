@@ -27,6 +27,11 @@ QString defaultDatabasePath(const QString &executableDir, const QString &dataHom
     return QDir(userFolder(dataHome)).filePath(kDatabaseName);
 }
 
+QString historyPath(const QString &dataHome)
+{
+    return QDir(userFolder(dataHome)).filePath(QStringLiteral("history.db"));
+}
+
 DefaultDatabase defaultDatabase(const QString &executableDir, const QString &dataHome)
 {
     const QFileInfo script = sampleScript(executableDir);

@@ -18,3 +18,7 @@ DefaultDatabase defaultDatabase(const QString &executableDir, const QString &dat
 
 // The same file's path alone: nothing is made.
 QString defaultDatabasePath(const QString &executableDir, const QString &dataHome);
+
+// The editor's history, history.db in the user's data folder, whichever
+// database is opened.
+QString historyPath(const QString &dataHome);

@@ -1,10 +1,11 @@
 // A large SQL text through the window: set into the editor, pasted over it,
 // one key typed, read back, the colon-parameter rewriting and the table-name
 // rule on it, then the Query button until the grid is painted or the box
-// has said no.
+// has said no. The window keeps its history as the program's does.
 #include "bench/SqlText.h"
 
 #include "app/Application.h"
+#include "data/history/History.h"
 #include "data/query/Query.h"
 #include "sql/ColonParameters.h"
 #include "sql/TableName.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -77,7 +79,10 @@ SqlTextTimes runSqlText(const std::string &database, const std::string &shape, s
     Application app(argc, argv);
     SqlTextTimes t;
     const QString text = sqlText(shape, bytes);
+    QTemporaryDir historyFolder;
+    data::History history(historyFolder.filePath(QStringLiteral("history.db")));
     TForm1 form(QString::fromStdString(database));
+    form.useHistory(&history);
     form.show();
     (void)QTest::qWaitForWindowExposed(&form);
     // The refusal's box, answered as soon as it is up.

@@ -82,6 +82,11 @@ std::string fileNotUtf8(const std::string &path)
     return "檔案 " + path + " 不是 UTF-8 文字﹐這個欄位只接受文字﹐所以沒有載入";
 }
 
+std::string historyUnavailable(const std::string &reason)
+{
+    return "無法使用查詢歷史 (SQL 指令照常執行)﹕" + reason;
+}
+
 std::string cannotWriteFile(const std::string &path, const std::string &reason)
 {
     return "無法寫入檔案 " + path + "﹕" + reason;

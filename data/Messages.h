@@ -85,6 +85,7 @@ std::string replaceFileQuestion(const std::string &path);
 // Why a file was not written, where the system's words say nothing.
 inline constexpr char kDiskFull[] = "磁碟已滿";
 inline constexpr char kFileNotCreated[] = "無法建立檔案";
+inline constexpr char kFolderNotCreated[] = "無法建立資料夾";
 inline constexpr char kFileNotReplaced[] = "無法以寫好的檔案取代原有的檔案";
 inline constexpr char kFileNotWrittenWhole[] = "檔案沒有完整寫入";
 
@@ -97,6 +98,10 @@ inline constexpr char kStatementUndone[] = "SQL指令已復原﹐資料庫沒有
 inline constexpr char kReadOnlyRefused[] = "程式以唯讀模式開啟﹐不能執行會變更資料的指令﹐所以沒有任何變更";
 inline constexpr char kReadOnlyMode[] = "程式以唯讀模式開啟﹐表格中的資料不能修改";
 inline constexpr char kBusy[] = "資料庫正在處理另一項工作﹐請稍候";
+
+// The editor's history of statements.
+inline constexpr char kHistoryFromNewerProgram[] = "查詢歷史檔案是較新版本的程式寫的﹐這個版本無法使用";
+std::string historyUnavailable(const std::string &reason);
 
 // Anything else that escapes a handler without a message of its own.
 inline constexpr char kUnknownError[] = "不明的錯誤";

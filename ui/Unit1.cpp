@@ -6,18 +6,21 @@
 #include "data/engines/PgBackend.h"
 #include "data/Messages.h"
 #include "data/query/Query.h"
+#include "sql/Statements.h"
 #include "sql/TableName.h"
 #include "ui/controls/BitBtn.h"
 #include "ui/controls/CheckListBox.h"
 #include "ui/grid/DBGrid.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Memo.h"
+#include "ui/history/EditorHistory.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -93,6 +96,7 @@ void TForm1::connectHandlers()
 
     // Enter in the editor or the field list runs the query.
     connect(Memo1, &Memo::returnPressed, Button1, &QPushButton::click);
+    connect(Memo1, &Memo::controlShiftReturnPressed, this, &TForm1::runStatementAtCaret);
     connect(CheckListBox1, &CheckListBox::returnPressed, Button1, &QPushButton::click);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
 }
@@ -120,6 +124,8 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (history_)
+        history_->saveDraft();
     QWidget::closeEvent(event);
 }
 
@@ -147,6 +153,8 @@ void TForm1::endWithoutQuestions()
             // The connection closes all the same, which ends it too.
         }
     }
+    if (history_)
+        history_->saveDraft();
     // Every loop ends, a message box's too: quit() would ask the windows.
     QCoreApplication::exit(0);
 }
@@ -186,9 +194,35 @@ void TForm1::FormActivate()
     Memo1->setFocus();
     Memo1->setText(QStringLiteral("Select * From 訂單"));
     Memo1->selectAll();
+    if (history_)
+        history_->editorReady();
 }
 
-void TForm1::Button1Click()
+void TForm1::useHistory(data::History *history)
+{
+    history_ = new EditorHistory(history, Memo1, ADOQuery1, this);
+    if (activated_)
+        history_->editorReady();
+}
+
+void TForm1::Button1Click() { runSql(Memo1->text()); }
+
+void TForm1::runStatementAtCaret()
+{
+    QString text = Memo1->selectedText();
+    if (text.isEmpty()) {
+        const QString all = Memo1->text();
+        const sql::StatementSpan statement = sql::statementAt(
+            std::u16string_view(reinterpret_cast<const char16_t *>(all.utf16()), std::size_t(all.size())),
+            std::size_t(Memo1->caretInText()));
+        text = all.mid(qsizetype(statement.begin), qsizetype(statement.end - statement.begin));
+    }
+    runSql(text);
+}
+
+// 查詢's way with any text: the query's SQL lines hold it, the database runs
+// it, and the history keeps it with its outcome.
+void TForm1::runSql(const QString &text)
 {
     // A row being edited is written first, as when the user leaves it; if
     // that fails the error box has said why and the query stays open.
@@ -196,49 +230,65 @@ void TForm1::Button1Click()
         return;
     ADOQuery1->close();
     ADOQuery1->clearSql();
-    const QString text = Memo1->text();
     if (text.isEmpty()) {
         Memo1->setFocus();
         ui::showInformation(QStringLiteral("無SQL查詢語法!"));
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
+    data::HistoryOutcome outcome = data::HistoryOutcome::Failed;
+    qint64 rows = -1;
+    // Each message with its details, said once the statement is recorded.
+    QList<std::pair<QString, QString>> said;
     try {
         ADOQuery1->addSql(text);
         ADOQuery1->setFirstScreenRows(std::size_t(DBGrid1->rowsOnScreen()));
         ADOQuery1->open();
+        outcome = data::HistoryOutcome::Ran;
+        rows = qint64(ADOQuery1->result()->rows().rowCount());
     } catch (const data::ReadOnlyError &e) {
         // Refused, not wrong: the user is told why, in words of our own first.
-        ui::showInformation(QString::fromUtf8(e.what()));
+        said.append({QString::fromUtf8(e.what()), {}});
     } catch (const data::StatementUndoneError &) {
         // The user chose it: as before the statement, their transaction too.
+        outcome = data::HistoryOutcome::Cancelled;
         if (ADOConnection1->backend().userTransactionOpen())
-            ui::showInformation(QStringLiteral("SQL指令已復原﹐這個指令沒有留下任何變更﹔您以 BEGIN 開始的交易仍在進行中"));
+            said.append({QStringLiteral("SQL指令已復原﹐這個指令沒有留下任何變更﹔您以 BEGIN 開始的交易仍在進行中"), {}});
         else
-            ui::showInformation(QString::fromUtf8(data::messages::kStatementUndone));
+            said.append({QString::fromUtf8(data::messages::kStatementUndone), {}});
     } catch (const data::TransactionEndedError &e) {
         // Whatever the statement's fate, the user's transaction went with it.
+        outcome = e.cancelled() ? data::HistoryOutcome::Cancelled : data::HistoryOutcome::Failed;
         if (e.cancelled())
-            ui::showInformation(QStringLiteral("SQL指令已取消"));
+            said.append({QStringLiteral("SQL指令已取消"), {}});
         else
-            ui::showInformation(QStringLiteral("SQL語法錯誤!"), QString::fromUtf8(e.what()));
-        ui::showInformation(QString::fromUtf8(data::messages::kUserTransactionEnded));
+            said.append({QStringLiteral("SQL語法錯誤!"), QString::fromUtf8(e.what())});
+        said.append({QString::fromUtf8(data::messages::kUserTransactionEnded), {}});
     } catch (const data::CancelledError &e) {
         // The user chose it: a query simply stays closed; a statement that
         // would have changed data is said to have changed nothing, and a
         // transaction of the user's to go on without it.
+        outcome = data::HistoryOutcome::Cancelled;
         if (e.noRowSet() && ADOConnection1->backend().userTransactionOpen())
-            ui::showInformation(QStringLiteral("SQL指令已取消﹐這個指令沒有留下任何變更﹔您以 BEGIN 開始的交易仍在進行中"));
+            said.append({QStringLiteral("SQL指令已取消﹐這個指令沒有留下任何變更﹔您以 BEGIN 開始的交易仍在進行中"), {}});
         else if (e.noRowSet())
-            ui::showInformation(QStringLiteral("SQL指令已取消﹐資料庫沒有任何變更"));
+            said.append({QStringLiteral("SQL指令已取消﹐資料庫沒有任何變更"), {}});
     } catch (const data::NoRowSetError &e) {
         // The statement has taken effect: say so, so that it is not run twice.
-        ui::showInformation(QStringLiteral("SQL指令已執行﹐影響 %1 筆資料").arg(e.rowsAffected()));
+        outcome = data::HistoryOutcome::Ran;
+        rows = e.rowsAffected();
+        said.append({QStringLiteral("SQL指令已執行﹐影響 %1 筆資料").arg(e.rowsAffected()), {}});
     } catch (const std::exception &e) {
         // The fixed text, and the database's own words as its details.
-        ui::showInformation(QStringLiteral("SQL語法錯誤!"), QString::fromUtf8(e.what()));
+        said.append({QStringLiteral("SQL語法錯誤!"), QString::fromUtf8(e.what())});
     } catch (...) {
-        ui::showInformation(QStringLiteral("SQL語法錯誤!"));
+        said.append({QStringLiteral("SQL語法錯誤!"), {}});
     }
+    if (history_)
+        history_->ran(text, outcome, clock.elapsed(), rows);
+    for (const auto &[message, details] : said)
+        ui::showInformation(message, details);
 }
 
 void TForm1::Button2Click() { rebuildColumns(); }

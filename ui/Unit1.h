@@ -4,6 +4,7 @@
 class BitBtn;
 class CheckListBox;
 class DBGrid;
+class EditorHistory;
 class Label;
 class Memo;
 class QPushButton;
@@ -17,6 +18,7 @@ QRect placeWithin(const QRect &design, const QRect &available);
 namespace data {
 class Connection;
 class DataSource;
+class History;
 class Query;
 } // namespace data
 
@@ -53,6 +55,12 @@ public:
     void CheckListBox1Click();
     void ADOQuery1AfterOpen();
     void ADOQuery1AfterClose();
+    // Ctrl+Shift+Enter in the editor: as 查詢, the selected text or, with
+    // none, the one statement at the caret (sql/Statements).
+    void runStatementAtCaret();
+
+    // What the editor runs and holds goes into the history, which is recalled into it.
+    void useHistory(data::History *history);
 
     // Cancels any work on the database and, once it has stopped, writes the
     // row being edited as closing does but shows nothing (a failed write is
@@ -72,6 +80,7 @@ private:
     void placeOnScreen(double scale);
     void connectHandlers();
 
+    void runSql(const QString &text);
     void rebuildColumns();
     void focusChanged(QWidget *now);
     bool endUserTransaction();
@@ -81,4 +90,5 @@ private:
     bool activated_ = false;
     bool endingWithoutQuestions_ = false;
     ui::WindowWaiter *waiter_;
+    EditorHistory *history_ = nullptr;
 };

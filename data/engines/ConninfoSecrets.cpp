@@ -113,6 +113,54 @@ std::vector<TextSpan> passwordSpans(std::string_view conninfo)
     return spans;
 }
 
+namespace {
+
+// The stretch to cut for a password span: the span with what introduces it.
+TextSpan cutFor(std::string_view s, const TextSpan &span)
+{
+    const std::size_t end = span.begin + span.length;
+    std::size_t k = span.begin;
+    while (k > 0 && isSpace(s[k - 1]))
+        --k;
+    if (k > 0 && s[k - 1] == ':') // a URI's user information
+        return {k - 1, end - (k - 1)};
+    if (k == 0 || s[k - 1] != '=')
+        return span;
+    --k;
+    while (k > 0 && isSpace(s[k - 1]))
+        --k;
+    constexpr std::string_view keyword = "password";
+    if (k < keyword.size() || s.substr(k - keyword.size(), keyword.size()) != keyword)
+        return span;
+    k -= keyword.size();
+    if (k > 0 && (s[k - 1] == '?' || s[k - 1] == '&')) { // a URI's parameter, and one '&' beside it
+        if (end < s.size() && s[end] == '&')
+            return {k, end + 1 - k};
+        return {k - 1, end - (k - 1)};
+    }
+    std::size_t from = k; // a keyword string's, and the blanks before it (after it, when first)
+    while (from > 0 && isSpace(s[from - 1]))
+        --from;
+    std::size_t to = end;
+    if (from == 0)
+        while (to < s.size() && isSpace(s[to]))
+            ++to;
+    return {from, to - from};
+}
+
+} // namespace
+
+std::string conninfoWithoutPasswords(std::string_view conninfo)
+{
+    std::string name(conninfo);
+    const std::vector<TextSpan> spans = passwordSpans(conninfo);
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+        const TextSpan cut = cutFor(conninfo, *span);
+        name.erase(cut.begin, cut.length);
+    }
+    return name;
+}
+
 std::string withoutSecret(std::string text, std::string_view secret)
 {
     if (secret.empty())

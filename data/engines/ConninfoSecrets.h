@@ -19,6 +19,11 @@ struct TextSpan {
 // rest cannot be read).
 std::vector<TextSpan> passwordSpans(std::string_view conninfo);
 
+// The connection string with its passwords, as written, taken out with their
+// keywords (a URI's ":password", its "password=…" parameter, a keyword
+// string's "password = …"): what names the database where it is kept.
+std::string conninfoWithoutPasswords(std::string_view conninfo);
+
 // The text with every occurrence of secret replaced; a secret left in a
 // message does not get out.
 std::string withoutSecret(std::string text, std::string_view secret);

@@ -1,14 +1,11 @@
 #include "data/work/Connection.h"
 
 #include "data/DatabaseError.h"
+#include "data/work/ThreadWake.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QThread>
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace data {
 
@@ -39,12 +36,12 @@ PlainWaiter plainWaiter;
 } // namespace
 
 Connection::Connection(std::unique_ptr<Backend> backend, QObject *parent)
-    : QObject(parent), backend_(std::move(backend)), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    : QObject(parent), backend_(std::move(backend)), wake_(new ThreadWake(this))
 {
-    if (wakeFd_ >= 0) {
-        wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
-        connect(wakeNotifier_, &QSocketNotifier::activated, this, &Connection::takeWake);
-    }
+    connect(wake_, &ThreadWake::woke, this, [this] {
+        if (work_)
+            work_->announceWake();
+    });
 }
 
 Connection::~Connection()
@@ -58,9 +55,6 @@ Connection::~Connection()
         jobReady_.notify_all();
         worker_.join();
     }
-    delete wakeNotifier_;
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
 }
 
 // On the worker, as any work: a server that is slow to answer, or never
@@ -108,15 +102,6 @@ void Connection::workerLoop()
     }
 }
 
-// The worker's wake-ups, on the window's thread: the work in progress hears of them.
-void Connection::takeWake()
-{
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
-    if (work_)
-        work_->announceWake();
-}
-
 void Connection::run(WorkKind kind, const std::function<void()> &job, const std::function<void()> &progress)
 {
     if (work_)
@@ -124,14 +109,8 @@ void Connection::run(WorkKind kind, const std::function<void()> &job, const std:
     // Whether the engine ends the user's transaction with a failure is seen
     // afterwards; the connection is idle on both sides of the work.
     const bool userTransaction = backend_->isOpen() && backend_->userTransactionOpen();
-    const int wakeFd = wakeFd_;
-    DatabaseWork work(
-        kind,
-        [wakeFd] {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
-        },
-        [this] { backend_->interrupt(); }, backend_->lockProbe());
+    const ThreadWake *wake = wake_;
+    DatabaseWork work(kind, [wake] { wake->wake(); }, [this] { backend_->interrupt(); }, backend_->lockProbe());
     work.setProgress(progress);
     work_ = &work;
     backend_->setWork(&work);

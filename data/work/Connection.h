@@ -10,9 +10,9 @@
 #include <mutex>
 #include <thread>
 
-class QSocketNotifier;
-
 namespace data {
+
+class ThreadWake;
 
 // The one database connection of the program's life. Statements run on a
 // worker thread of its own, one piece of work at a time, while the caller
@@ -56,7 +56,6 @@ signals:
 private:
     void workerLoop();
     void startWorker();
-    void takeWake();
     // Rethrows what the finished work threw, a cancel as CancelledError.
     static void settle(DatabaseWork &work, WorkKind kind);
 
@@ -64,10 +63,8 @@ private:
     WorkWaiter *waiter_ = nullptr;
     DatabaseWork *work_ = nullptr;
 
-    // The worker wakes the window's thread through an eventfd: a syscall,
-    // with no data of ours crossing Qt's event queue.
-    int wakeFd_ = -1;
-    QSocketNotifier *wakeNotifier_ = nullptr;
+    // The worker wakes the window's thread: the work in progress hears of it.
+    ThreadWake *wake_;
 
     std::mutex mutex_;
     std::condition_variable jobReady_;

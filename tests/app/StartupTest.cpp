@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/DefaultDatabase.h"
 #include "app/DesktopDialogs.h"
+#include "tests/support/SqliteScalar.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,20 +37,6 @@ QByteArray sampleScript()
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read the sample script");
     return file.readAll();
-}
-
-QString scalar(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    QString value;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 } // namespace
@@ -190,9 +177,9 @@ void StartupTest::installedProgramMakesTheUsersDatabase()
     QCOMPARE(QDir(installed.dataHome() + QStringLiteral("/orderquery")).entryList(QDir::Files), QStringList{"ORDER.db"});
     const int orders = int(sampleScript().count("\nINSERT INTO 訂單 "));
     QVERIFY(orders > 0);
-    QCOMPARE(scalar(database.path, "SELECT count(*) FROM 訂單"), QString::number(orders));
+    QCOMPARE(sqliteScalar(database.path, "SELECT count(*) FROM 訂單"), QString::number(orders));
     // Written for SQLite: the keys are the engine's own.
-    QCOMPARE(scalar(database.path, "SELECT type FROM pragma_table_info('訂單') WHERE pk = 1"), QStringLiteral("INTEGER"));
+    QCOMPARE(sqliteScalar(database.path, "SELECT type FROM pragma_table_info('訂單') WHERE pk = 1"), QStringLiteral("INTEGER"));
 }
 
 void StartupTest::existingDatabaseIsNeverReplaced()

@@ -2,8 +2,12 @@
 
 #include "ui/MessageBoxes.h"
 #include "ui/controls/TextWrap.h"
+#include "ui/controls/SqlHighlighter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QPaintEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -46,23 +50,87 @@ Memo::Memo(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::contentsChange, this, &Memo::contentsChanged);
+    colours_ = new SqlHighlighter(this);
+    colours_->setColours(SqlColours::from(palette()));
+    colours_->setDocument(document());
+    followLayout();
+}
+
+// The lines drawn before the layout was done get their colours when it is.
+void Memo::followLayout()
+{
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, viewport(),
+            qOverload<>(&QWidget::update));
+}
+
+void Memo::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        colours_->setColours(SqlColours::from(palette()));
+        viewport()->update();
+    }
+}
+
+// The lines about to be drawn get their colours first (SqlHighlighter),
+// once the layout has reached the end: a line laid out again meanwhile
+// would set the rest of a long text's layout back to its slowest pace. The
+// lines are found from where the hit test points by their own places.
+void Memo::paintEvent(QPaintEvent *event)
+{
+    // Asked of the last line itself: the document's layout would finish first.
+    if (document()->lastBlock().layout()->lineCount() == 0) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QRect area = event->rect();
+    const int top = verticalScrollBar()->value() + area.top();
+    const int bottom = verticalScrollBar()->value() + area.bottom();
+    const auto shown = [&](const QTextBlock &b) {
+        const QRectF r = layout->blockBoundingRect(b);
+        return !r.isNull() && r.bottom() >= top && r.top() <= bottom;
+    };
+    QTextBlock first = cursorForPosition(area.topLeft()).block();
+    for (int steps = 0; steps < SqlHighlighter::kMostLinesDrawn && first.previous().isValid() &&
+                        (shown(first.previous()) || !shown(first));
+         ++steps)
+        first = first.previous();
+    QTextBlock last = first;
+    for (int lines = 1; lines < SqlHighlighter::kMostLinesDrawn && last.next().isValid() && shown(last.next()); ++lines)
+        last = last.next();
+    colours_->colourLines(first, last);
+    QTextEdit::paintEvent(event);
 }
 
 
-// The document's raw text, each paragraph end made CR LF. toPlainText would
-// also turn no-break and line-separator characters into others.
-QString Memo::text() const
+namespace {
+
+// A document's raw text with each paragraph end made CR LF, the pieces
+// between them copied whole.
+QString withCrLf(const QString &raw)
 {
-    const QString raw = document()->toRawText();
     QString out;
-    out.reserve(raw.size() + raw.size() / 16);
-    for (const QChar c : raw) {
-        if (c == QChar::ParagraphSeparator)
-            out += QLatin1String("\r\n");
-        else
-            out += c;
-    }
-    return out;
+    out.reserve(raw.size() + raw.count(QChar::ParagraphSeparator));
+    qsizetype from = 0;
+    for (qsizetype at; (at = raw.indexOf(QChar::ParagraphSeparator, from)) >= 0; from = at + 1)
+        out.append(QStringView(raw).mid(from, at - from)).append(QLatin1String("\r\n"));
+    return out.append(QStringView(raw).mid(from));
+}
+
+} // namespace
+
+// The document's raw text: toPlainText would also turn no-break and
+// line-separator characters into others.
+QString Memo::text() const { return withCrLf(document()->toRawText()); }
+
+QString Memo::selectedText() const { return withCrLf(textCursor().selectedText()); }
+
+// Each paragraph end before it is one character in the document and two in the text.
+qsizetype Memo::caretInText() const
+{
+    const QTextCursor caret = textCursor();
+    return caret.position() + caret.blockNumber();
 }
 
 bool Memo::setText(const QString &text)
@@ -118,10 +186,12 @@ void Memo::replaceDocument(const QString &lineFeedText)
         cursor.setBlockFormat(lineFormat());
     cursor.insertText(lineFeedText);
     doc->setUndoRedoEnabled(true);
+    colours_->setDocument(doc);
     connect(doc, &QTextDocument::contentsChange, this, &Memo::contentsChanged);
     setWordWrapMode(wrap);
     const bool ours = old->parent() == this; // the editor deletes its own first one
     setDocument(doc);
+    followLayout();
     if (ours)
         delete old;
 }
@@ -200,7 +270,10 @@ void Memo::keyPressEvent(QKeyEvent *event)
         return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier) {
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        event->accept();
+        emit controlShiftReturnPressed();
+    } else if (mods == Qt::ControlModifier) {
         if (!isReadOnly())
             textCursor().insertText(QStringLiteral("\n"));
         event->accept();

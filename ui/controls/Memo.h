@@ -2,10 +2,13 @@
 #include <QTextBlockFormat>
 #include <QTextEdit>
 
+class SqlHighlighter;
+
 // A multi-line plain-text edit whose text has CR LF between lines. Tab moves the focus.
 // Enter (no modifier) does not break the line: it raises returnPressed so the
-// window can run its default action; Ctrl+Enter breaks the line; Shift+Enter
-// and Alt+Enter do nothing.
+// window can run its default action; Ctrl+Enter breaks the line;
+// Ctrl+Shift+Enter raises controlShiftReturnPressed; Shift+Enter and
+// Alt+Enter do nothing. The SQL is drawn in colours (SqlHighlighter).
 class Memo : public QTextEdit {
     Q_OBJECT
 public:
@@ -16,6 +19,8 @@ public:
     static constexpr qsizetype kMostLines = 500000;
 
     QString text() const; // lines joined with CR LF, nothing added at the end
+    QString selectedText() const; // the same of the selection
+    qsizetype caretInText() const; // where the caret stands in text()
     // Any line break style. False, with the text unchanged, for a text of
     // more than kMostLines lines.
     bool setText(const QString &text);
@@ -25,16 +30,21 @@ public:
 
 signals:
     void returnPressed();
+    void controlShiftReturnPressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
     QTextBlockFormat lineFormat() const;
     void replaceDocument(const QString &lineFeedText);
+    void followLayout();
     void contentsChanged(int position, int removed, int added);
     bool fitsIn(const QString &more) const;
 
     int lineHeight_ = 0;
+    SqlHighlighter *colours_;
 };

@@ -35,34 +35,44 @@ void ConninfoSecretsTest::passwordAsWritten_data()
 {
     QTest::addColumn<QString>("conninfo");
     QTest::addColumn<QString>("masked");
-    const auto row = [](const char *name, const char *conninfo, const char *masked) {
-        QTest::newRow(name) << QString(conninfo) << QString(masked);
+    QTest::addColumn<QString>("named"); // the passwords taken out with their keywords
+    const auto row = [](const char *name, const char *conninfo, const char *masked, const char *named) {
+        QTest::newRow(name) << QString(conninfo) << QString(masked) << QString(named);
     };
-    row("uri", "postgresql://u:sek@host/db", "postgresql://u:***@host/db");
-    row("short scheme", "postgres://u:sek@host", "postgres://u:***@host");
-    row("uri, user only", "postgresql://u@host/db", "postgresql://u@host/db");
-    row("uri, host and port", "postgres://host:5432/db", "postgres://host:5432/db");
-    row("uri, ipv6 host", "postgresql://[::1]:5432/db", "postgresql://[::1]:5432/db");
-    row("unencoded @", "postgresql://u:s@k@host/db?user=a@b", "postgresql://u:***@host/db?user=a@b");
-    row("unencoded /", "postgresql://u:s/k@host/db", "postgresql://u:***@host/db");
-    row("unencoded ?", "postgresql://u:s?k@host/db", "postgresql://u:***@host/db");
-    row("unclosed bracket", "postgresql://u:pw@[db.example", "postgresql://u:**@[db.example");
+    row("uri", "postgresql://u:sek@host/db", "postgresql://u:***@host/db", "postgresql://u@host/db");
+    row("short scheme", "postgres://u:sek@host", "postgres://u:***@host", "postgres://u@host");
+    row("uri, user only", "postgresql://u@host/db", "postgresql://u@host/db", "postgresql://u@host/db");
+    row("uri, host and port", "postgres://host:5432/db", "postgres://host:5432/db", "postgres://host:5432/db");
+    row("uri, ipv6 host", "postgresql://[::1]:5432/db", "postgresql://[::1]:5432/db", "postgresql://[::1]:5432/db");
+    row("unencoded @", "postgresql://u:s@k@host/db?user=a@b", "postgresql://u:***@host/db?user=a@b",
+        "postgresql://u@host/db?user=a@b");
+    row("unencoded /", "postgresql://u:s/k@host/db", "postgresql://u:***@host/db", "postgresql://u@host/db");
+    row("unencoded ?", "postgresql://u:s?k@host/db", "postgresql://u:***@host/db", "postgresql://u@host/db");
+    row("unclosed bracket", "postgresql://u:pw@[db.example", "postgresql://u:**@[db.example",
+        "postgresql://u@[db.example");
     row("uri parameter", "postgresql:///db?host=/tmp&password=sek&sslmode=disable",
-        "postgresql:///db?host=/tmp&password=***&sslmode=disable");
-    row("keyword", "host=h password=sek dbname=d", "host=h password=*** dbname=d");
-    row("keyword, blanks around =", "host=h password = sek", "host=h password = ***");
-    row("keyword, quoted", R"(host=h password='s e\'k' dbname=d)", "host=h password=******** dbname=d");
-    row("keyword, unclosed quote", "host=h password='sek dbname=d", "host=h password=*************");
-    row("keyword, unquoted blank", "host=h password=se k dbname=d", "host=h password=*************");
-    row("no password", "host=h dbname=d", "host=h dbname=d");
-    row("sqlite file", "/home/u/ORDER.db", "/home/u/ORDER.db");
+        "postgresql:///db?host=/tmp&password=***&sslmode=disable", "postgresql:///db?host=/tmp&sslmode=disable");
+    row("uri parameter first", "postgresql://h/db?password=sek&sslmode=disable",
+        "postgresql://h/db?password=***&sslmode=disable", "postgresql://h/db?sslmode=disable");
+    row("uri parameter alone", "postgresql://h/db?password=sek", "postgresql://h/db?password=***", "postgresql://h/db");
+    row("keyword", "host=h password=sek dbname=d", "host=h password=*** dbname=d", "host=h dbname=d");
+    row("keyword first", "password=sek host=h", "password=*** host=h", "host=h");
+    row("keyword, blanks around =", "host=h password = sek", "host=h password = ***", "host=h");
+    row("keyword, quoted", R"(host=h password='s e\'k' dbname=d)", "host=h password=******** dbname=d",
+        "host=h dbname=d");
+    row("keyword, unclosed quote", "host=h password='sek dbname=d", "host=h password=*************", "host=h");
+    row("keyword, unquoted blank", "host=h password=se k dbname=d", "host=h password=*************", "host=h");
+    row("no password", "host=h dbname=d", "host=h dbname=d", "host=h dbname=d");
+    row("sqlite file", "/home/u/ORDER.db", "/home/u/ORDER.db", "/home/u/ORDER.db");
 }
 
 void ConninfoSecretsTest::passwordAsWritten()
 {
     QFETCH(QString, conninfo);
     QFETCH(QString, masked);
+    QFETCH(QString, named);
     QCOMPARE(::masked(conninfo.toStdString()), masked);
+    QCOMPARE(QString::fromStdString(conninfoWithoutPasswords(conninfo.toStdString())), named);
 }
 
 void ConninfoSecretsTest::messagesLoseThePassword_data()
