@@ -1,9 +1,8 @@
 #include "data/work/Connection.h"
-#include "data/store/CopyPastCache.h"
 #include "data/query/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/query/FieldNames.h"
-#include "data/store/LongValue.h"
+#include "data/store/MemoryBudget.h"
 #include "data/query/Query.h"
 #include "data/store/RowStore.h"
 #include "tests/support/QuerySession.h"
@@ -52,8 +51,6 @@ private slots:
     void rowStoreReachesEveryColumn();
     void rowStoreKeepsLongValues_data();
     void rowStoreKeepsLongValues();
-    void copyPastCacheKeepsEveryByte_data();
-    void copyPastCacheKeepsEveryByte();
     void openReadsFieldsAndRows_data() { addEngineRows(); }
     void openReadsFieldsAndRows();
     void rejectedStatements_data();
@@ -147,7 +144,7 @@ void DataTest::rowStoreKeepsRealsBitForBit()
     QVERIFY(cell.type == ValueType::Real);
     QCOMPARE(std::bit_cast<std::uint64_t>(cell.real), std::bit_cast<std::uint64_t>(value));
     QCOMPARE(store.cell(0, 1).bytes, std::string_view("after"));
-    QCOMPARE(store.rowBytes() < 1 + sizeof(double) + 7, compact);
+    QCOMPARE(store.byteCount() < 1 + sizeof(double) + 7, compact);
 }
 
 void DataTest::rowStoreReachesEveryColumn_data()
@@ -211,82 +208,38 @@ void DataTest::rowStoreReachesEveryColumn()
     }
 }
 
-void DataTest::copyPastCacheKeepsEveryByte_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::addColumn<int>("toOffset");
-    QTest::addColumn<int>("fromOffset");
-    QTest::newRow("nothing") << 0 << 3 << 0;
-    QTest::newRow("below streaming") << 255 << 1 << 0;
-    QTest::newRow("streamed, aligned") << 256 << 0 << 0;
-    QTest::newRow("streamed, both unaligned") << 4096 << 1 << 3;
-    QTest::newRow("a line short of a line's end") << 10239 << 63 << 17;
-    QTest::newRow("a chunk") << (256 << 10) << 32 << 1;
-}
-
-// Each byte lands where a plain copy puts it, and not one byte either side.
-void DataTest::copyPastCacheKeepsEveryByte()
-{
-    QFETCH(int, size);
-    QFETCH(int, toOffset);
-    QFETCH(int, fromOffset);
-    std::mt19937 random(size);
-    std::vector<char> from(std::size_t(size + fromOffset));
-    for (char &c : from)
-        c = char(random());
-    constexpr int kGuard = 64;
-    constexpr int kLine = 64;
-    // Room to start at a line's start, whatever the allocation's alignment.
-    std::vector<char> to(std::size_t(kGuard + kLine + toOffset + size + kGuard), '\x5a');
-    const std::size_t start = (kLine - (reinterpret_cast<std::uintptr_t>(to.data() + kGuard) & (kLine - 1))) & (kLine - 1);
-    char *target = to.data() + kGuard + start + toOffset;
-    copyPastCache(target, from.data() + fromOffset, std::size_t(size));
-    finishCopiesPastCache();
-    QVERIFY(std::equal(target, target + size, from.data() + fromOffset));
-    QVERIFY(std::all_of(to.data(), target, [](char c) { return c == '\x5a'; }));
-    QVERIFY(std::all_of(target + size, to.data() + to.size(), [](char c) { return c == '\x5a'; }));
-}
-
 void DataTest::rowStoreKeepsLongValues_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("isText");
-    QTest::addColumn<bool>("compressed"); // when kept apart from its row
     std::mt19937 random(3);
     QByteArray noise(20000, '\0');
     for (char &c : noise)
         c = char(random());
-    QTest::newRow("short text") << QByteArray("訂單 ' ; --") << true << false;
-    QTest::newRow("Chinese text") << randomText(0x4E00, 3000, 3413) << true << true;
-    QTest::newRow("Latin text") << QByteArray("Select * From 訂單 ").repeated(400) << true << true;
-    QTest::newRow("characters beyond 16 bits") << randomText(0x4E00, 3000, 2000) + randomText(0x1F600, 64, 500) << true << true;
-    QTest::newRow("text that is not UTF-8") << (QByteArray("\xff\xfe\xe9\x95") + randomText(0x4E00, 16, 3000)) << true << true;
-    QTest::newRow("incompressible text") << noise << true << false;
-    QTest::newRow("incompressible blob") << noise << false << false;
-    QTest::newRow("blob of zeros") << QByteArray(10000, '\0') << false << true;
-    QTest::newRow("too long to keep apart") << QByteArray("0123456789abcdef").repeated(int(LongValue::kMostBytes / 16) + 1) << false << false;
+    QTest::newRow("short text") << QByteArray("訂單 ' ; --") << true;
+    QTest::newRow("Chinese text") << randomText(0x4E00, 3000, 3413) << true;
+    QTest::newRow("Latin text") << QByteArray("Select * From 訂單 ").repeated(400) << true;
+    QTest::newRow("characters beyond 16 bits") << randomText(0x4E00, 3000, 2000) + randomText(0x1F600, 64, 500) << true;
+    QTest::newRow("text that is not UTF-8") << (QByteArray("\xff\xfe\xe9\x95") + randomText(0x4E00, 16, 3000)) << true;
+    QTest::newRow("incompressible text") << noise << true;
+    QTest::newRow("incompressible blob") << noise << false;
+    QTest::newRow("blob of zeros") << QByteArray(10000, '\0') << false;
+    QTest::newRow("longer than the largest block") << QByteArray("0123456789abcdef").repeated((16 << 20) / 16 + 1) << false;
 }
 
-// As a cursor adds them, handed to the store that shows them, and edited there.
+// As a cursor adds them past the memory budget, handed to the store that
+// shows them, read back from the spill file and edited there.
 void DataTest::rowStoreKeepsLongValues()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, isText);
-    QFETCH(bool, compressed);
     const std::string value = bytes.toStdString();
-    if (LongValue::isLong(value.size())) {
-        LongValue kept;
-        kept.store(value, isText);
-        QCOMPARE(kept.isCompressed(), compressed);
-        std::shared_ptr<const std::string> owner;
-        QVERIFY(kept.bytes(owner) == value);
-    }
     const auto valueOf = [&](const std::string &v) { return isText ? Value::fromText(v) : Value::fromBlob(v); };
     std::vector<std::vector<Value>> expected;
     RowStore batch(3);
-    batch.compressAddedLongValues();
-    // Values of several staging chunks; of the longest only a few.
-    const int rowCount = value.size() > LongValue::kMostBytes ? 3 : 40;
+    batch.spillPast(std::make_shared<MemoryBudget>(0), std::make_shared<SpillFile>());
+    // Values of several blocks; of the longest only a few.
+    const int rowCount = value.size() > (8 << 20) ? 3 : 40;
     for (int r = 0; r < rowCount; ++r) {
         const std::string v = value + std::to_string(r);
         expected.push_back({Value::fromInteger(r), valueOf(v), Value::fromText("短")});
@@ -295,14 +248,16 @@ void DataTest::rowStoreKeepsLongValues()
         batch.addText("短");
         batch.finishRow();
     }
-    // A view keeps its bytes while other cells are read.
-    const CellView first = batch.cell(0, 1);
-    QVERIFY(batch.cell(1, 1).toValue() == expected[1][1]);
-    QVERIFY(first.toValue() == expected[0][1]);
-
+    batch.seal();
     RowStore shown(3);
     shown.adopt(std::move(batch));
     QCOMPARE(shown.rowCount(), expected.size());
+    QCOMPARE(shown.residentBytes(), std::size_t(0));
+    // A view keeps its bytes while other cells are read.
+    const CellView first = shown.cell(0, 1);
+    for (std::size_t r = expected.size(); r-- > 0;)
+        QVERIFY(shown.cell(r, 1).toValue() == expected[r][1]);
+    QVERIFY(first.toValue() == expected[0][1]);
     expected[2][1] = valueOf(value + "改");
     shown.replaceRow(2, expected[2]);
     for (std::size_t r = 0; r < expected.size(); ++r) {
