@@ -154,14 +154,14 @@ void DataSource::fetchMore(const QModelIndex &parent)
 
 // While other work runs on the connection (a view asking from inside its
 // wait), nothing is read: the view asks again as it scrolls.
-void DataSource::readRows(std::size_t maxRows, Announce when)
+void DataSource::readRows(std::size_t maxRows, Announce when, const std::function<void()> &arrived)
 {
     Result *result = query_->result();
     if (!result || !result->canFetchMore() || query_->connection()->busy())
         return;
     QString failure;
     try {
-        result->read(maxRows, [this, when] {
+        result->read(maxRows, [this, when, &arrived] {
             // Rows reach the views a few times a second rather than after
             // every batch: each announcement costs a view work in proportion
             // to all its rows. Then in a turn of the event loop of their own,
@@ -171,6 +171,8 @@ void DataSource::readRows(std::size_t maxRows, Announce when)
                 announceRows();
             else if (announced_.hasExpired(huge::kAnnounceMs))
                 catchUpTimer_.start(0);
+            if (arrived)
+                arrived();
         });
     } catch (const CancelledError &) {
         // The user stopped it: the rows read so far stay, the rest can follow later.
@@ -244,9 +246,9 @@ void DataSource::catchUp()
         emit fullyRead();
 }
 
-bool DataSource::readRest()
+bool DataSource::readRest(const std::function<void()> &arrived)
 {
-    readRows(Result::kAllRows, Announce::Periodically);
+    readRows(Result::kAllRows, Announce::Periodically, arrived);
     announceRows(); // every row, now: the caller goes on with them
     return isFullyRead();
 }

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 
 namespace data {
@@ -56,8 +57,10 @@ public:
     void readRestSoon();
     bool isFullyRead() const;
     // Reads the rest now, as one piece of work; false when it stopped before
-    // the end (cancelled, failed, or other work in progress).
-    bool readRest();
+    // the end (cancelled, failed, or other work in progress). Each batch that
+    // reaches the result meanwhile calls arrived, its rows in the result's
+    // store before the views learn of them.
+    bool readRest(const std::function<void()> &arrived = {});
 
 signals:
     void fullyRead();
@@ -71,7 +74,7 @@ private:
     void resultChanged();
     void followEditor(RowEditor &editor);
     enum class Announce { Now, Periodically };
-    void readRows(std::size_t maxRows, Announce when);
+    void readRows(std::size_t maxRows, Announce when, const std::function<void()> &arrived = {});
     void announceRows(int most = std::numeric_limits<int>::max());
     void catchUp();
     bool behind() const; // the store has rows the views have not learnt of

@@ -12,8 +12,10 @@ public:
     explicit MemoryBudget(std::size_t bytes) : limit_(bytes) {}
 
     // What a laptop spares a result: ORDERQUERY_MEMORY_MB where given, else
-    // kDefaultMegabytes or an eighth of the memory, whichever is less.
-    static constexpr std::size_t kDefaultMegabytes = 128;
+    // kDefaultMegabytes or an eighth of the memory, whichever is less. Rows
+    // past it come back from the page cache as fast as a screen needs them;
+    // what is kept is the first screens and the blocks read back last.
+    static constexpr std::size_t kDefaultMegabytes = 32;
     static std::size_t defaultBytes();
 
     // True, and counted, when size more bytes fit.

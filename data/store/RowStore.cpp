@@ -21,6 +21,7 @@ namespace {
 // large ones for a million rows.
 constexpr std::size_t kLargestBlockSize = BlockSupply::kMostSize;
 constexpr std::size_t kMaxVarint = 10;
+constexpr std::size_t kSpilledBlockSize = 2 << 20;
 // The supply readies blocks of whole huge pages, as the store allocates its own.
 [[maybe_unused]] constexpr std::size_t kHugePage = BlockSupply::kLeastSize;
 // A real that is a whole number of hundredths is kept as its own tag and
@@ -254,6 +255,20 @@ std::vector<Value> RowStore::row(std::size_t row) const
     return values;
 }
 
+void RowStore::cells(std::size_t row, std::vector<CellView> &out) const
+{
+    out.clear();
+    if (row >= rowCount())
+        return;
+    RowAt at = rowAt(row);
+    const std::uint8_t *p = at.start + indexBytes_;
+    out.reserve(columnCount_);
+    for (std::size_t i = 0; i < columnCount_; ++i) {
+        out.push_back(readCell(p));
+        out.back().owner = at.owner;
+    }
+}
+
 // Large blocks are whole huge pages where the system offers them: filling
 // hundreds of megabytes then takes a page fault per 2 MB, not per 4 KB.
 namespace {
@@ -277,9 +292,10 @@ SpillFile::Spare allocateBlock(std::size_t &size)
 }
 } // namespace
 
-// Within the budget, a block of its own; past it, the block written out
-// last, whose pages are in place, when it is large enough.
-RowStore::Memory RowStore::newMemory(std::size_t &size, bool &resident)
+// Within the budget, a block of its own; past it, a smaller one (what is
+// read back for a screen is a block), the one written out last where it is
+// large enough: its pages are in place.
+RowStore::Memory RowStore::newMemory(std::size_t &size, std::size_t least, bool &resident)
 {
     resident = true;
     if (!budget_ || head_ != &base_)
@@ -290,12 +306,13 @@ RowStore::Memory RowStore::newMemory(std::size_t &size, bool &resident)
         return allocateBlock(size);
     }
     resident = false;
-    std::size_t spareSize = size;
-    if (Memory spare = file_->takeSpare(spareSize)) {
-        size = spareSize;
+    size = std::max(std::min(size, kSpilledBlockSize), least);
+    if (Memory spare = file_->takeSpare(size))
         return spare;
-    }
-    return allocateBlock(size);
+    void *p = std::malloc(size);
+    if (!p)
+        throw std::bad_alloc();
+    return Memory(static_cast<std::uint8_t *>(p));
 }
 
 void RowStore::writeOut(Block &block)
@@ -313,7 +330,7 @@ std::uint8_t *RowStore::growBlock(std::size_t n)
     const std::size_t partial = h.memory ? h.used - h.rowStart : 0;
     std::size_t size = std::max(nextBlockSize_, partial + n);
     bool resident = true;
-    Memory memory = newMemory(size, resident);
+    Memory memory = newMemory(size, partial + n, resident);
     nextBlockSize_ = std::min(nextBlockSize_ * 2, kLargestBlockSize);
     if (partial)
         std::memcpy(memory.get(), h.memory + h.rowStart, partial);

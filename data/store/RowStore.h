@@ -67,6 +67,8 @@ public:
     // Throws SpillError when a row cannot be read back from the file.
     CellView cell(std::size_t row, std::size_t column) const;
     std::vector<Value> row(std::size_t row) const;
+    // Every cell of a row in one walk, for reading millions of them.
+    void cells(std::size_t row, std::vector<CellView> &out) const;
 
     // Building a row cell by cell, as a cursor reads it.
     void addNull();
@@ -162,7 +164,7 @@ private:
         return growBlock(n);
     }
     std::uint8_t *growBlock(std::size_t n);
-    Memory newMemory(std::size_t &size, bool &resident);
+    Memory newMemory(std::size_t &size, std::size_t least, bool &resident);
     void writeOut(Block &block);
     RowRef commit(); // ends the row being built, gives where it starts
     RowRef writeExtra(const std::vector<Value> &values);
