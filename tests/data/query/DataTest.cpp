@@ -7,14 +7,19 @@
 #include "data/store/RowStore.h"
 #include "tests/support/QuerySession.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <bit>
+#include <csignal>
 #include <cmath>
 #include <limits>
 #include <random>
+
+#include <sys/resource.h>
 
 using namespace data;
 
@@ -66,6 +71,7 @@ private slots:
     void largeResultIsReadAsNeeded();
     void failureMidwayKeepsTheRowsBefore_data() { addEngineRows(); }
     void failureMidwayKeepsTheRowsBefore();
+    void fullDiskEndsTheReadWithTheRowsRead();
     void firstReadOfLongRowsIsAScreenful_data() { addEngineRows(); }
     void firstReadOfLongRowsIsAScreenful();
     void walReadDoesNotBlockWritersAndStaysStable();
@@ -474,6 +480,44 @@ void DataTest::failureMidwayKeepsTheRowsBefore()
     for (int row = 0; row < 29999; row += 1013)
         QCOMPARE(s.cell(row, 0), QString::number(row + 1));
     QCOMPARE(s.cell(29998, 0), QString("29999"));
+}
+
+// Past a budget of a megabyte the rows go to the spill file, which has no
+// name in its folder; once the file may grow no more (a file size limit,
+// as a full disk) the read ends there with our message, the rows read kept.
+void DataTest::fullDiskEndsTheReadWithTheRowsRead()
+{
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    qputenv("ORDERQUERY_MEMORY_MB", "1");
+    TestDatabase db;
+    QuerySession s(db);
+    constexpr int kRows = 20000;
+    s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 20000) "
+          "Select i, printf('%01000d', i) As t From c");
+    qunsetenv("ORDERQUERY_MEMORY_MB");
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 3 << 20;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails, not the program
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString failure;
+    connect(&s.source, &DataSource::readFailed, this, [&](const QString &message) { failure = message; });
+    const bool whole = s.source.readRest();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    qunsetenv("XDG_CACHE_HOME");
+    QVERIFY(whole); // as after any failure: nothing more is read
+    QVERIFY2(failure.contains(QString::fromUtf8(messages::kDiskFull)), qPrintable(failure));
+    QVERIFY(!s.source.canFetchMore());
+    const int kept = s.source.rowCount();
+    QVERIFY2(kept > 2000 && kept < kRows, qPrintable(QString::number(kept)));
+    for (int row : {0, 1, kept / 2, kept - 1}) {
+        QCOMPARE(s.cell(row, 0), QString::number(row + 1));
+        QCOMPARE(s.source.index(row, 1).data(Qt::EditRole).toString(), QString::number(row + 1).rightJustified(1000, '0'));
+    }
+    QCOMPARE(QDir(cache.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 void DataTest::firstReadOfLongRowsIsAScreenful()
