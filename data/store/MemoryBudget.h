@@ -18,12 +18,12 @@ public:
     static constexpr std::size_t kDefaultMegabytes = 32;
     static std::size_t defaultBytes();
 
-    // True, and counted, when size more bytes fit.
-    bool take(std::size_t size)
+    // True, and counted, when size more bytes fit with room left for beside.
+    bool take(std::size_t size, std::size_t beside = 0)
     {
         std::size_t used = used_.load(std::memory_order_relaxed);
         do {
-            if (used + size > limit_)
+            if (used + size + beside > limit_)
                 return false;
         } while (!used_.compare_exchange_weak(used, used + size, std::memory_order_relaxed));
         return true;

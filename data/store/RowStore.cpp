@@ -21,7 +21,6 @@ namespace {
 // large ones for a million rows.
 constexpr std::size_t kLargestBlockSize = BlockSupply::kMostSize;
 constexpr std::size_t kMaxVarint = 10;
-constexpr std::size_t kSpilledBlockSize = 2 << 20;
 // The supply readies blocks of whole huge pages, as the store allocates its own.
 [[maybe_unused]] constexpr std::size_t kHugePage = BlockSupply::kLeastSize;
 // A real that is a whole number of hundredths is kept as its own tag and
@@ -301,9 +300,13 @@ RowStore::Memory RowStore::newMemory(std::size_t &size, std::size_t least, bool 
     if (!budget_ || head_ != &base_)
         return allocateBlock(size);
     std::size_t rounded = size >= kHugePage ? (size + kHugePage - 1) / kHugePage * kHugePage : size;
-    if (budget_->take(rounded)) {
+    if (budget_->take(rounded, kMemoryBeside)) {
         size = rounded;
         return allocateBlock(size);
+    }
+    if (!spilling_) {
+        spilling_ = true;
+        BlockSupply::release();
     }
     resident = false;
     size = std::max(std::min(size, kSpilledBlockSize), least);

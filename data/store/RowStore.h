@@ -47,6 +47,11 @@ public:
     static constexpr std::size_t kSmallestBlockSize = 64 << 10;
     // Blocks read back from the spill file and kept for the next reads.
     static constexpr std::size_t kBlocksReadBack = 4;
+    // Blocks past the budget are this large, unless a row needs more.
+    static constexpr std::size_t kSpilledBlockSize = 2 << 20;
+    // What a budget leaves beside the blocks it keeps: those read back, and
+    // the two the writer fills and writes out.
+    static constexpr std::size_t kMemoryBeside = (kBlocksReadBack + 2) * kSpilledBlockSize;
 
     // Blocks start at firstBlockSize and double up to a largest size.
     explicit RowStore(std::size_t columnCount = 0, std::size_t firstBlockSize = kSmallestBlockSize);
@@ -190,6 +195,7 @@ private:
     std::vector<Piece> pieces_;
     std::vector<std::size_t> ends_; // the row after each piece
     std::shared_ptr<MemoryBudget> budget_;
+    bool spilling_ = false; // past the budget
     std::shared_ptr<SpillFile> file_;
     mutable std::vector<Loaded> loaded_; // the last read at the back
 };

@@ -168,7 +168,7 @@ void RowStoreTest::rowsKeepTheirPlaces()
 // removals anywhere, checked against a plain list of the same rows.
 void RowStoreTest::editsKeepOrderOverSpilledBatches()
 {
-    auto budget = std::make_shared<MemoryBudget>(1 << 20);
+    auto budget = std::make_shared<MemoryBudget>(RowStore::kMemoryBeside + (1 << 20));
     auto file = std::make_shared<SpillFile>();
     RowStore store(3);
     std::vector<std::vector<Value>> model;
