@@ -7,6 +7,8 @@
 #include "data/export/ValueText.h"
 #include "data/query/HugeResults.h"
 
+#include <utility>
+
 namespace data {
 
 namespace {
@@ -29,7 +31,7 @@ DataSource::DataSource(Query *query, QObject *parent)
 {
     toEndTimer_.setSingleShot(true);
     announced_.start();
-    connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readRestSoon);
+    connect(&toEndTimer_, &QTimer::timeout, this, [this] { readRestSoon(); });
     catchUpTimer_.setSingleShot(true);
     connect(&catchUpTimer_, &QTimer::timeout, this, &DataSource::catchUp);
     connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
@@ -52,6 +54,7 @@ void DataSource::resultAboutToChange()
     toEndTimer_.stop();
     catchUpTimer_.stop();
     endPending_ = false;
+    lastRowsWanted_ = false;
     beginResetModel();
 }
 
@@ -108,7 +111,9 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
     if (!result || !index.isValid() || index.row() >= shownRows_ || index.column() >= result->fieldCount())
         return {};
     const int row = index.row(), column = index.column();
-    // Reading a cell may decompress it: only for the roles that need it.
+    if (result->rows().isUnread(std::size_t(row)))
+        return {};
+    // Reading a cell may read its block back from the spill file: only for the roles that need it.
     const auto cell = [&] { return result->rows().cell(std::size_t(row), std::size_t(column)); };
     const QString *typed = result->editor().typedText(row, column);
     switch (role) {
@@ -154,14 +159,16 @@ void DataSource::fetchMore(const QModelIndex &parent)
 
 // While other work runs on the connection (a view asking from inside its
 // wait), nothing is read: the view asks again as it scrolls.
-void DataSource::readRows(std::size_t maxRows, Announce when, const std::function<void()> &arrived)
+void DataSource::readRows(std::size_t maxRows, Announce when, const std::function<void()> &arrived, bool lastRowsFirst)
 {
     Result *result = query_->result();
     if (!result || !result->canFetchMore() || query_->connection()->busy())
         return;
     QString failure;
+    std::size_t filledUpTo = 0;
     try {
-        result->read(maxRows, [this, when, &arrived] {
+        result->read(maxRows, [this, when, &arrived, &filledUpTo] {
+            followUnread(filledUpTo);
             // Rows reach the views a few times a second rather than after
             // every batch: each announcement costs a view work in proportion
             // to all its rows. Then in a turn of the event loop of their own,
@@ -173,18 +180,54 @@ void DataSource::readRows(std::size_t maxRows, Announce when, const std::functio
                 catchUpTimer_.start(0);
             if (arrived)
                 arrived();
-        });
+        }, lastRowsFirst);
     } catch (const CancelledError &) {
         // The user stopped it: the rows read so far stay, the rest can follow later.
     } catch (const DatabaseError &e) {
         failure = QString::fromUtf8(e.what());
     }
+    dropUnread();
     if (when == Announce::Now)
         announceRows();
     else if (behind())
         catchUpTimer_.start(0);
     if (!failure.isEmpty())
         emit readFailed(failure);
+}
+
+// The last rows read ahead reach the views at once, all rows with them; the
+// rows read after them fill those not read yet, which the views repaint.
+void DataSource::followUnread(std::size_t &filledUpTo)
+{
+    const RowStore &rows = query_->result()->rows();
+    if (rows.unreadRows() && !filledUpTo) {
+        announceRows();
+        filledUpTo = rows.unreadFrom();
+        emit lastRowsRead();
+        return;
+    }
+    if (!filledUpTo)
+        return;
+    const std::size_t from = filledUpTo;
+    filledUpTo = rows.unreadRows() ? rows.unreadFrom() : std::size_t(shownRows_);
+    if (filledUpTo > from)
+        emit dataChanged(index(int(from), 0), index(int(filledUpTo) - 1, columnCount() - 1));
+    if (!rows.unreadRows())
+        filledUpTo = 0;
+}
+
+// A read that stopped before the rows not read yet were: the last rows read
+// ahead go with them, so that the rows the views hold are in order.
+void DataSource::dropUnread()
+{
+    Result *result = query_->result();
+    if (!result || !result->rows().unreadRows())
+        return;
+    const int from = int(result->rows().unreadFrom());
+    beginRemoveRows({}, from, shownRows_ - 1);
+    result->dropUnread();
+    shownRows_ = from;
+    endRemoveRows();
 }
 
 bool DataSource::behind() const
@@ -209,13 +252,14 @@ void DataSource::announceRows(int most)
 
 // Waits for work in progress (the connection's idle), then reads the rest
 // as work of its own.
-void DataSource::readRestSoon()
+void DataSource::readRestSoon(bool lastRowsFirst)
 {
     if (isFullyRead() && !behind()) {
         emit fullyRead();
         return;
     }
     endPending_ = true;
+    lastRowsWanted_ = lastRowsWanted_ || lastRowsFirst;
     if (isFullyRead()) {
         catchUpTimer_.start(0);
         return;
@@ -223,7 +267,8 @@ void DataSource::readRestSoon()
     if (query_->connection()->busy())
         return; // idle brings it back
     toEndTimer_.stop();
-    readRows(Result::kAllRows, Announce::Periodically);
+    const bool lastFirst = std::exchange(lastRowsWanted_, false);
+    readRows(Result::kAllRows, Announce::Periodically, {}, lastFirst);
     catchUpTimer_.start(0);
 }
 
@@ -263,7 +308,8 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const Result *result = query_->result();
-    if (index.isValid() && result && index.row() < shownRows_ && result->editor().takesTyping(index.row(), index.column()))
+    if (index.isValid() && result && index.row() < shownRows_ && !result->rows().isUnread(std::size_t(index.row())) &&
+        result->editor().takesTyping(index.row(), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -54,7 +54,11 @@ public:
 
     // Reads the rest as work on the connection (after any work in progress);
     // fullyRead() when done. A cancelled read keeps the rows read so far.
-    void readRestSoon();
+    // With lastRowsFirst the result's last rows come first where the engine
+    // can tell them at once (lastRowsRead), the views then holding every row,
+    // those not read yet as empty cells that fill as the rest comes; a read
+    // that stops leaves only the rows read in order.
+    void readRestSoon(bool lastRowsFirst = false);
     bool isFullyRead() const;
     // Reads the rest now, as one piece of work; false when it stopped before
     // the end (cancelled, failed, or other work in progress). Each batch that
@@ -64,6 +68,8 @@ public:
 
 signals:
     void fullyRead();
+    // The last rows were read ahead of the rest, and the views hold them.
+    void lastRowsRead();
     // A read after opening failed; the result ends where it stopped.
     void readFailed(const QString &message);
     // The row at that place started or ended editing, for the record indicator.
@@ -74,7 +80,10 @@ private:
     void resultChanged();
     void followEditor(RowEditor &editor);
     enum class Announce { Now, Periodically };
-    void readRows(std::size_t maxRows, Announce when, const std::function<void()> &arrived = {});
+    void readRows(std::size_t maxRows, Announce when, const std::function<void()> &arrived = {},
+                  bool lastRowsFirst = false);
+    void followUnread(std::size_t &filledUpTo);
+    void dropUnread();
     void announceRows(int most = std::numeric_limits<int>::max());
     void catchUp();
     bool behind() const; // the store has rows the views have not learnt of
@@ -85,6 +94,7 @@ private:
     QTimer catchUpTimer_; // then shows the rows left over, piece by piece
     QElapsedTimer announced_; // since views last learnt of new rows
     bool endPending_ = false; // readRestSoon tells fullyRead once the views have every row
+    bool lastRowsWanted_ = false; // the pending readRestSoon reads the last rows first
 };
 
 } // namespace data

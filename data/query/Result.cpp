@@ -3,6 +3,7 @@
 #include "data/work/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
+#include "data/query/HugeResults.h"
 
 #include <QElapsedTimer>
 
@@ -54,22 +55,39 @@ void Result::handOver(std::unique_ptr<RowStore> batch)
         work->wake();
 }
 
+void Result::handOverLast(std::unique_ptr<RowStore> last, std::size_t unread)
+{
+    {
+        std::lock_guard lock(batchesMutex_);
+        lastRows_ = std::move(last);
+        unreadBefore_ = unread;
+    }
+    if (DatabaseWork *work = connection_.backend().work())
+        work->wake();
+}
+
 void Result::takeBatches()
 {
     std::deque<std::unique_ptr<RowStore>> batches;
+    std::unique_ptr<RowStore> last;
+    std::size_t unread = 0;
     {
         std::lock_guard lock(batchesMutex_);
         batches.swap(batches_);
+        last.swap(lastRows_);
+        unread = unreadBefore_;
     }
-    if (batches.empty())
+    if (batches.empty() && !last)
         return;
+    if (last)
+        rows_.adoptLast(std::move(*last), unread);
     for (auto &batch : batches)
         rows_.adopt(std::move(*batch));
     if (arrived_)
         arrived_();
 }
 
-void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
+void Result::read(std::size_t maxRows, const std::function<void()> &arrived, bool lastRowsFirst)
 {
     if (!more_)
         return;
@@ -91,6 +109,15 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
                 store->spillPast(budget_, spill_);
                 return store;
             };
+            bool lastRead = false;
+            if (lastRowsFirst && maxRows == kAllRows) {
+                auto last = std::make_unique<RowStore>(columnCount);
+                std::size_t unread = 0;
+                if ((lastRead = cursor_->readLastRows(*last, huge::kFetchRows, unread))) {
+                    last->seal();
+                    handOverLast(std::move(last), unread);
+                }
+            }
             auto batch = newBatch(RowStore::kSmallestBlockSize);
             try {
                 while (left > 0 && !cursor_->atEnd()) {
@@ -118,6 +145,8 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
                     }
                 }
             } catch (...) {
+                if (lastRead)
+                    cursor_->forgetLastRows(); // the rows read ahead go: they come again in order
                 more_ = !cursor_->atEnd();
                 // The rows read stay: a block the file did not take stays in memory.
                 try {

@@ -50,7 +50,13 @@ public:
     // nothing more (a full disk among it), or CancelledError, after which it
     // goes on from there; the rows read before either stay.
     static constexpr std::size_t kAllRows = std::size_t(-1);
-    void read(std::size_t maxRows, const std::function<void()> &arrived = {});
+    // With lastRowsFirst, reading all of them, the last rows come first where
+    // the engine tells them at once (Cursor::readLastRows), after the rows
+    // not read yet, which the rest then fills.
+    void read(std::size_t maxRows, const std::function<void()> &arrived = {}, bool lastRowsFirst = false);
+    // A read that stopped with rows not read yet: those go, and the last rows
+    // read ahead with them, so that the rows stand in order; they come again.
+    void dropUnread() { rows_.dropUnread(); }
 
     // Which columns take changes, from the columns' origins and keys.
     const Writability &writability() const { return writability_; }
@@ -59,6 +65,7 @@ public:
 
 private:
     void handOver(std::unique_ptr<RowStore> batch);
+    void handOverLast(std::unique_ptr<RowStore> last, std::size_t unread);
     void takeBatches();
 
     std::unique_ptr<Cursor> cursor_; // the worker's while a read runs
@@ -72,6 +79,8 @@ private:
     bool blocksWriters_;
     std::mutex batchesMutex_;
     std::deque<std::unique_ptr<RowStore>> batches_;
+    std::unique_ptr<RowStore> lastRows_; // read ahead, before the batches
+    std::size_t unreadBefore_ = 0;
     std::function<void()> arrived_;
     Writability writability_;
     RowEditor editor_;

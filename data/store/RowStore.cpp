@@ -215,7 +215,9 @@ RowStore::RowAt RowStore::rowAt(std::size_t row) const
         p = std::size_t(std::upper_bound(ends_.begin(), ends_.end(), row) - ends_.begin());
     const Piece &piece = pieces_[p];
     const std::size_t at = piece.first + row - (p ? ends_[p - 1] : 0);
-    if (piece.extra) {
+    if (piece.kind == Kind::Unread)
+        return {nullptr, nullptr};
+    if (piece.kind == Kind::Extra) {
         const RowRef ref = extras_[at];
         auto [bytes, owner] = blockBytes(ref.block);
         return {bytes + ref.offset, std::move(owner)};
@@ -235,6 +237,8 @@ CellView RowStore::cell(std::size_t row, std::size_t column) const
     if (row >= rowCount() || column >= columnCount_)
         return {};
     RowAt at = rowAt(row);
+    if (!at.start)
+        return {};
     const std::uint8_t *p = cellStart(at.start, column);
     CellView c = readCell(p);
     c.owner = std::move(at.owner);
@@ -248,6 +252,10 @@ std::vector<Value> RowStore::row(std::size_t row) const
         return values;
     const RowAt at = rowAt(row);
     values.reserve(columnCount_);
+    if (!at.start) {
+        values.resize(columnCount_);
+        return values;
+    }
     const std::uint8_t *p = at.start + indexBytes_;
     for (std::size_t i = 0; i < columnCount_; ++i)
         values.push_back(readCell(p).toValue());
@@ -260,6 +268,10 @@ void RowStore::cells(std::size_t row, std::vector<CellView> &out) const
     if (row >= rowCount())
         return;
     RowAt at = rowAt(row);
+    if (!at.start) {
+        out.resize(columnCount_);
+        return;
+    }
     const std::uint8_t *p = at.start + indexBytes_;
     out.reserve(columnCount_);
     for (std::size_t i = 0; i < columnCount_; ++i) {
@@ -498,7 +510,7 @@ void RowStore::finishRow()
     const RowRef ref = commit();
     if ((baseRows_ - runs_.back().firstRow) % kGroupRows == 0)
         groupOffsets_.push_back(ref.offset);
-    appendPiece({baseRows_++, 1, false});
+    appendPiece({baseRows_++, 1, Kind::Read});
 }
 
 // Pieces of the row order: splitting one makes a piece start at the row;
@@ -513,7 +525,7 @@ std::size_t RowStore::splitAt(std::size_t row)
         return p;
     Piece &piece = pieces_[p];
     const std::size_t k = row - start;
-    const Piece rest{piece.first + k, piece.count - k, piece.extra};
+    const Piece rest{piece.kind == Kind::Unread ? 0 : piece.first + k, piece.count - k, piece.kind};
     piece.count = k;
     pieces_.insert(pieces_.begin() + std::ptrdiff_t(p) + 1, rest);
     ends_.insert(ends_.begin() + std::ptrdiff_t(p), row);
@@ -526,7 +538,7 @@ void RowStore::appendPiece(Piece piece)
         return;
     if (!pieces_.empty()) {
         Piece &last = pieces_.back();
-        if (last.extra == piece.extra && last.first + last.count == piece.first) {
+        if (last.kind == piece.kind && piece.kind != Kind::Unread && last.first + last.count == piece.first) {
             last.count += piece.count;
             ends_.back() += piece.count;
             return;
@@ -570,25 +582,25 @@ void RowStore::appendRow(const std::vector<Value> &values) { insertRow(rowCount(
 
 void RowStore::insertRow(std::size_t at, const std::vector<Value> &values)
 {
-    if (at > rowCount() || values.size() != columnCount_)
+    if (at > rowCount() || values.size() != columnCount_ || (unread_ && at > unreadFrom() && at <= unreadFrom() + unread_))
         throw std::out_of_range("RowStore::insertRow");
     extras_.push_back(writeExtra(values));
-    insertPiece(at, {extras_.size() - 1, 1, true});
+    insertPiece(at, {extras_.size() - 1, 1, Kind::Extra});
 }
 
 void RowStore::replaceRow(std::size_t row, const std::vector<Value> &values)
 {
-    if (row >= rowCount() || values.size() != columnCount_)
+    if (row >= rowCount() || values.size() != columnCount_ || isUnread(row))
         throw std::out_of_range("RowStore::replaceRow");
     const RowRef ref = writeExtra(values);
     removeRow(row);
     extras_.push_back(ref);
-    insertPiece(row, {extras_.size() - 1, 1, true});
+    insertPiece(row, {extras_.size() - 1, 1, Kind::Extra});
 }
 
 void RowStore::removeRow(std::size_t row)
 {
-    if (row >= rowCount())
+    if (row >= rowCount() || isUnread(row))
         throw std::out_of_range("RowStore::removeRow");
     const std::size_t p = splitAt(row);
     Piece &piece = pieces_[p];
@@ -603,7 +615,7 @@ void RowStore::removeRow(std::size_t row)
         --ends_[i];
 }
 
-void RowStore::adopt(RowStore &&batch)
+std::vector<RowStore::Piece> RowStore::takeRowsOf(RowStore &batch)
 {
     if (batch.columnCount_ != columnCount_)
         throw std::out_of_range("RowStore::adopt");
@@ -612,8 +624,9 @@ void RowStore::adopt(RowStore &&batch)
     if (base_.memory)
         blocks_[base_.block].used = base_.rowStart;
     base_ = Head{};
+    std::vector<Piece> pieces;
     if (batch.rowCount() == 0)
-        return;
+        return pieces;
     const std::size_t blockShift = blocks_.size(), rowShift = baseRows_, groupShift = groupOffsets_.size(),
                       extraShift = extras_.size();
     for (Block &block : batch.blocks_)
@@ -624,7 +637,8 @@ void RowStore::adopt(RowStore &&batch)
     for (const RowRef &ref : batch.extras_)
         extras_.push_back({std::uint32_t(ref.block + blockShift), ref.offset});
     for (const Piece &piece : batch.pieces_)
-        appendPiece({piece.first + (piece.extra ? extraShift : rowShift), piece.count, piece.extra});
+        if (piece.kind != Kind::Unread)
+            pieces.push_back({piece.first + (piece.kind == Kind::Extra ? extraShift : rowShift), piece.count, piece.kind});
     baseRows_ += batch.baseRows_;
     byteCount_ += batch.byteCount_;
     nextBlockSize_ = std::max(nextBlockSize_, batch.nextBlockSize_);
@@ -637,7 +651,77 @@ void RowStore::adopt(RowStore &&batch)
     batch.pieces_.clear();
     batch.ends_.clear();
     batch.extra_ = Head{};
-    batch.baseRows_ = batch.byteCount_ = 0;
+    batch.baseRows_ = batch.byteCount_ = batch.unread_ = 0;
+    return pieces;
+}
+
+std::size_t RowStore::unreadPiece() const
+{
+    for (std::size_t p = 0; p < pieces_.size(); ++p)
+        if (pieces_[p].kind == Kind::Unread)
+            return p;
+    return pieces_.size();
+}
+
+std::size_t RowStore::unreadFrom() const
+{
+    const std::size_t p = unreadPiece();
+    return p == 0 || p == pieces_.size() ? (p == 0 ? 0 : rowCount()) : ends_[p - 1];
+}
+
+void RowStore::countEnds()
+{
+    ends_.resize(pieces_.size());
+    std::size_t end = 0;
+    for (std::size_t p = 0; p < pieces_.size(); ++p)
+        ends_[p] = end += pieces_[p].count;
+}
+
+void RowStore::adopt(RowStore &&batch)
+{
+    std::vector<Piece> pieces = takeRowsOf(batch);
+    if (!unread_) {
+        for (const Piece &piece : pieces)
+            appendPiece(piece);
+        return;
+    }
+    // Into the rows not read yet, from their first on.
+    std::size_t at = unreadPiece(), rows = 0;
+    for (const Piece &piece : pieces) {
+        Piece &before = pieces_[at - (at > 0)];
+        if (at > 0 && before.kind == piece.kind && before.first + before.count == piece.first)
+            before.count += piece.count;
+        else
+            pieces_.insert(pieces_.begin() + std::ptrdiff_t(at++), piece);
+        rows += piece.count;
+    }
+    Piece &unread = pieces_[at];
+    unread.count -= std::min(unread.count, rows);
+    unread_ = unread.count;
+    if (!unread_)
+        pieces_.erase(pieces_.begin() + std::ptrdiff_t(at));
+    countEnds();
+}
+
+void RowStore::adoptLast(RowStore &&last, std::size_t unread)
+{
+    std::vector<Piece> pieces = takeRowsOf(last);
+    if (unread) {
+        appendPiece({0, unread, Kind::Unread});
+        unread_ = unread;
+    }
+    for (const Piece &piece : pieces)
+        appendPiece(piece);
+}
+
+void RowStore::dropUnread()
+{
+    if (!unread_)
+        return;
+    const std::size_t p = unreadPiece();
+    pieces_.resize(p);
+    ends_.resize(p);
+    unread_ = 0;
 }
 
 } // namespace data

@@ -98,8 +98,18 @@ public:
     void removeRow(std::size_t row);
     // Appends the rows of another store, sealed, taking its blocks along:
     // nothing is copied but their places. A store filled on another thread
-    // is handed over so.
+    // is handed over so. Rows not read yet take them in, from their first on.
     void adopt(RowStore &&batch);
+
+    // A result's last rows read ahead of the rest: they come after as many
+    // rows not read yet, which the batches adopted next fill. Those rows
+    // count, and their cells are NULL until read.
+    void adoptLast(RowStore &&last, std::size_t unread);
+    std::size_t unreadRows() const { return unread_; }
+    std::size_t unreadFrom() const; // the first of them
+    bool isUnread(std::size_t row) const { return unread_ && row >= unreadFrom() && row < unreadFrom() + unread_; }
+    // The rows not read yet go, and the last rows after them.
+    void dropUnread();
 
 private:
     using Memory = SpillFile::Spare;
@@ -131,11 +141,13 @@ private:
         std::size_t groupStart;
     };
     // The row order: runs of rows a cursor added (their numbers in that
-    // order), or of rows written by edits (their places in extras_).
+    // order), of rows written by edits (their places in extras_), or of rows
+    // not read yet.
+    enum class Kind : std::uint8_t { Read, Extra, Unread };
     struct Piece {
         std::size_t first;
         std::size_t count;
-        bool extra;
+        Kind kind;
     };
     struct Loaded {
         std::size_t block;
@@ -177,6 +189,9 @@ private:
     std::size_t splitAt(std::size_t row);
     void insertPiece(std::size_t at, Piece piece);
     void appendPiece(Piece piece);
+    std::vector<Piece> takeRowsOf(RowStore &batch); // its blocks, and its pieces as ours
+    std::size_t unreadPiece() const;
+    void countEnds();
 
     std::size_t columnCount_;
     std::size_t indexBytes_;     // the offsets at the start of each row
@@ -194,6 +209,7 @@ private:
     std::vector<RowRef> extras_;
     std::vector<Piece> pieces_;
     std::vector<std::size_t> ends_; // the row after each piece
+    std::size_t unread_ = 0;
     std::shared_ptr<MemoryBudget> budget_;
     bool spilling_ = false; // past the budget
     std::shared_ptr<SpillFile> file_;

@@ -6,6 +6,7 @@
 #include "data/query/Query.h"
 #include "data/store/RowStore.h"
 #include "tests/support/QuerySession.h"
+#include "tests/support/SlowStatements.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,9 @@ private slots:
     void walReadDoesNotBlockWritersAndStaysStable();
     void rollbackJournalReadIsFinishedInSlices();
     void readToEndShowsRowsInPieces();
+    void lastRowsComeFirstFromTheSameSnapshot_data();
+    void lastRowsComeFirstFromTheSameSnapshot();
+    void cancelAfterTheLastRowsKeepsTheRowsInOrder();
 };
 
 void DataTest::uniqueNames_data()
@@ -594,6 +598,103 @@ void DataTest::readToEndShowsRowsInPieces()
         QCOMPARE(s.cell(row, 1), QString::number(row + 1).rightJustified(60, '0'));
     QCOMPARE(s.cell(399999, 0), QString("400000"));
     QCOMPARE(s.cell(399999, 1), QString("400000").rightJustified(60, '0'));
+}
+
+void DataTest::lastRowsComeFirstFromTheSameSnapshot_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("lastFirst");
+    const auto row = [](TestDatabase::Engine engine, const char *name, const char *query, bool lastFirst) {
+        engineRow(engine, name) << QString::fromUtf8(query) << lastFirst;
+    };
+    using E = TestDatabase::Engine;
+    row(E::Sqlite, "whole table", "Select *, %1 From 大表", true);
+    row(E::Sqlite, "ending in a comment", "Select *, %1 From 大表 -- 全部;", true);
+    row(E::Sqlite, "filtered", "Select *, %1 From 大表 Where v > 0", false);
+    row(E::Sqlite, "limited", "Select *, %1 From 大表 Limit 20000", false);
+    row(E::Sqlite, "ordered", "Select *, %1 From 大表 Order By id", false);
+    row(E::Sqlite, "ordered otherwise", "Select *, %1 From 大表 Order By v Limit -1 Offset 0", false);
+    row(E::Sqlite, "a view", "Select *, %1 From 檢視", false);
+    row(E::Sqlite, "no rowid", "Select *, %1 From 無列號", false);
+    row(E::Postgres, "whole table", "Select *, %1 From 大表", false);
+}
+
+// Where the engine tells the last rows at once they come first, from the
+// snapshot the rest is read in: another program's writes meanwhile reach
+// none of the rows. Every row ends up there, in order, wherever they came from.
+void DataTest::lastRowsComeFirstFromTheSameSnapshot()
+{
+    TEST_ENGINE();
+    QFETCH(QString, query);
+    QFETCH(bool, lastFirst);
+    const bool pg = TestDatabase::isPostgres(engine);
+    constexpr int kRows = 20000;
+    TestDatabase db(engine, rows("大表", kRows) + "CREATE VIEW 檢視 AS SELECT * FROM 大表;" +
+                                (pg ? "" : "CREATE TABLE 無列號 (id INTEGER PRIMARY KEY, v, t) WITHOUT ROWID;"
+                                           "INSERT INTO 無列號 SELECT * FROM 大表;"));
+    holdReadsAtRow(lastFirst ? kRows / 2 : 0);
+    QuerySession s(db);
+    s.run(query.arg(pg ? "id + 0" : "等候(id)"));
+    int rowsAtLast = -1;
+    QVariant lastAtLast, middleAtLast;
+    bool middleEditable = true;
+    connect(&s.source, &DataSource::lastRowsRead, this, [&] {
+        rowsAtLast = s.source.rowCount();
+        lastAtLast = s.source.index(kRows - 1, 2).data(Qt::EditRole);
+        middleAtLast = s.source.index(kRows / 2, 2).data(Qt::EditRole);
+        middleEditable = s.source.flags(s.source.index(kRows / 2, 2)) & Qt::ItemIsEditable;
+        if (!pg)
+            db.exec("DELETE FROM 大表 WHERE id > 100; UPDATE 大表 SET t = '改過'");
+        holdReadsAtRow(0);
+    });
+    bool done = false;
+    connect(&s.source, &DataSource::fullyRead, this, [&] { done = true; });
+    s.source.readRestSoon(true);
+    QTRY_VERIFY(done);
+    QCOMPARE(rowsAtLast >= 0, lastFirst);
+    if (lastFirst) {
+        QCOMPARE(rowsAtLast, kRows);
+        QCOMPARE(lastAtLast.toString(), QString("第20000筆"));
+        QVERIFY(!middleAtLast.isValid());
+        QVERIFY(!middleEditable);
+    }
+    QCOMPARE(s.source.rowCount(), kRows);
+    for (int row = 0; row < kRows; row += 97)
+        QCOMPARE(s.source.index(row, 2).data(Qt::EditRole).toString(), QString("第%1筆").arg(row + 1));
+    QCOMPARE(s.cell(kRows - 1, 0), QString::number(kRows));
+    QVERIFY(s.source.flags(s.source.index(kRows / 2, 2)) & Qt::ItemIsEditable);
+}
+
+// 取消 while the middle is read: the rows read in order stay, those read
+// ahead go, and the next read to the end brings every row.
+void DataTest::cancelAfterTheLastRowsKeepsTheRowsInOrder()
+{
+    constexpr int kRows = 20000;
+    TestDatabase db(rows("大表", kRows));
+    holdReadsAtRow(kRows / 2);
+    QuerySession s(db);
+    s.run("Select *, 等候(id) From 大表");
+    bool lastRead = false;
+    connect(&s.source, &DataSource::lastRowsRead, this, [&] {
+        lastRead = true;
+        s.connection.currentWork()->cancel();
+        holdReadsAtRow(0);
+    });
+    QSignalSpy removed(&s.source, &QAbstractItemModel::rowsRemoved);
+    s.source.readRestSoon(true);
+    QTRY_VERIFY(!s.connection.busy());
+    QVERIFY(lastRead);
+    QVERIFY(s.source.canFetchMore());
+    const int kept = s.source.rowCount();
+    QVERIFY2(kept < kRows, qPrintable(QString::number(kept)));
+    QCOMPARE(removed.size(), 1);
+    for (int row = 0; row < kept; row += 13)
+        QCOMPARE(s.cell(row, 0), QString::number(row + 1));
+    QVERIFY(s.source.readRest());
+    QCOMPARE(s.source.rowCount(), kRows);
+    for (int row = 0; row < kRows; row += 97)
+        QCOMPARE(s.cell(row, 0), QString::number(row + 1));
 }
 
 QTEST_GUILESS_MAIN(DataTest)
