@@ -5,6 +5,7 @@
 #include "data/query/DataSource.h"
 #include "data/query/Query.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/SlowStatements.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
 #include "ui/controls/CheckListBox.h"
@@ -128,6 +129,7 @@ private slots:
     void ctrlEndReachesTheLastRowOfTheWholeResult_data() { addEngineRows(); }
     void ctrlEndReachesTheLastRowOfTheWholeResult();
     void ctrlEndWaitsForTheArrivedRowsToBePlaced();
+    void ctrlEndPaintsTheLastRowBeforeTheRest();
     void rowsReadForAnExportArePaintedSoon();
     void appendedRowGoesBelowTheWholeResult_data() { addEngineRows(); }
     void appendedRowGoesBelowTheWholeResult();
@@ -833,6 +835,46 @@ void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
     QCOMPARE(w.currentRow(), 5000);
     QCOMPARE(w.state(5000), RowState::Insert);
     QVERIFY(w.grid()->viewport()->rect().intersects(w.grid()->visualRect(w.grid()->currentIndex())));
+}
+
+// On SQLite the last rows come ahead of the rest: the last row is current
+// and painted, the scroll bar spanning every row, while the middle is still
+// to be read (held at row 2500); then the middle fills in, in order.
+void GridEditTest::ctrlEndPaintsTheLastRowBeforeTheRest()
+{
+    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
+    Window w(db);
+    ModalWatcher boxes;
+    holdReadsAtRow(2500);
+    w.run("Select *, 等候(編號) As 候 From 大表");
+    QVERIFY(w.rows() < 2500);
+    bool paintedEarly = false;
+    QString lastCell, middleCell = "?";
+    int barMaximum = -1;
+    EventWatcher paints(w.grid()->viewport(), QEvent::Paint, [&] {
+        if (paintedEarly || w.currentRow() != 4999 || w.source()->rowCount() != 5000)
+            return;
+        paintedEarly = true;
+        lastCell = w.cell(4999, 1);
+        middleCell = w.cell(2800, 1);
+        barMaximum = w.grid()->verticalScrollBar()->maximum();
+        holdReadsAtRow(0);
+    });
+    w.grid()->setFocus();
+    w.grid()->setCurrentIndex(w.grid()->model()->index(0, 1));
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    holdReadsAtRow(0);
+    QTRY_VERIFY(w.source()->isFullyRead());
+    QVERIFY(paintedEarly);
+    QCOMPARE(lastCell, QString("5000"));
+    QCOMPARE(middleCell, QString());
+    QCOMPARE(w.currentRow(), 4999);
+    QCOMPARE(w.grid()->currentIndex().column(), 1);
+    QCOMPARE(w.rows(), 5000);
+    QCOMPARE(w.grid()->verticalScrollBar()->maximum(), barMaximum);
+    for (int row = 0; row < 5000; row += 71)
+        QCOMPARE(w.cell(row, 1), QString::number(row + 1));
+    QVERIFY(boxes.seen.isEmpty());
 }
 
 // Nothing waits for them, and none follow: the grid shows them.

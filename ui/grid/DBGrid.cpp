@@ -279,6 +279,7 @@ void DBGrid::setDataSource(data::DataSource *source)
     connect(model_, &GridModel::allRowsChanged, this, &DBGrid::followScroll);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { wholeSelected_ = false; });
     connect(source, &data::DataSource::fullyRead, this, &DBGrid::sourceFullyRead);
+    connect(source, &data::DataSource::lastRowsRead, this, &DBGrid::sourceLastRowsRead);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { endColumn_.reset(); });
     connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
     showSortMark();
@@ -518,7 +519,15 @@ void DBGrid::goToEnd()
     if (!hasRows() || !editing_.post())
         return;
     endColumn_ = currentColumn();
-    model_->source()->readRestSoon();
+    model_->source()->readRestSoon(true);
+}
+
+// The last rows came ahead of the rest: the grid goes there now, and again
+// once all is read.
+void DBGrid::sourceLastRowsRead()
+{
+    if (endColumn_ && hasRows())
+        goToGridRow(model_->allRows() - 1, *endColumn_);
 }
 
 void DBGrid::sourceFullyRead()

@@ -111,6 +111,7 @@ private:
     bool tabMove(bool forward);
     void goToEnd();
     void sourceFullyRead();
+    void sourceLastRowsRead();
     void titleClicked(int column);
     void showSortMark();
     void readWholeResult();
