@@ -7,6 +7,7 @@
 #include "data/export/ValueText.h"
 #include "data/query/HugeResults.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace data {
@@ -55,6 +56,7 @@ void DataSource::resultAboutToChange()
     catchUpTimer_.stop();
     endPending_ = false;
     lastRowsWanted_ = false;
+    lastRowsComing_ = false;
     beginResetModel();
 }
 
@@ -195,23 +197,26 @@ void DataSource::readRows(std::size_t maxRows, Announce when, const std::functio
         emit readFailed(failure);
 }
 
-// The last rows read ahead reach the views at once, all rows with them; the
-// rows read after them fill those not read yet, which the views repaint.
+// The last rows read ahead reach the views with all rows before them, in
+// pieces as any rows do (catchUp), and lastRowsRead then; the rows read
+// after them fill those not read yet, which the views repaint.
 void DataSource::followUnread(std::size_t &filledUpTo)
 {
     const RowStore &rows = query_->result()->rows();
     if (rows.unreadRows() && !filledUpTo) {
-        announceRows();
         filledUpTo = rows.unreadFrom();
-        emit lastRowsRead();
+        lastRowsComing_ = true;
+        catchUpTimer_.start(0);
         return;
     }
     if (!filledUpTo)
         return;
     const std::size_t from = filledUpTo;
-    filledUpTo = rows.unreadRows() ? rows.unreadFrom() : std::size_t(shownRows_);
-    if (filledUpTo > from)
-        emit dataChanged(index(int(from), 0), index(int(filledUpTo) - 1, columnCount() - 1));
+    filledUpTo = rows.unreadRows() ? rows.unreadFrom() : rows.rowCount();
+    // Rows the views learn of later come filled.
+    const std::size_t to = std::min(filledUpTo, std::size_t(shownRows_));
+    if (to > from)
+        emit dataChanged(index(int(from), 0), index(int(to) - 1, columnCount() - 1));
     if (!rows.unreadRows())
         filledUpTo = 0;
 }
@@ -223,7 +228,12 @@ void DataSource::dropUnread()
     Result *result = query_->result();
     if (!result || !result->rows().unreadRows())
         return;
+    lastRowsComing_ = false;
     const int from = int(result->rows().unreadFrom());
+    if (from >= shownRows_) {
+        result->dropUnread();
+        return;
+    }
     beginRemoveRows({}, from, shownRows_ - 1);
     result->dropUnread();
     shownRows_ = from;
@@ -278,12 +288,18 @@ void DataSource::readRestSoon(bool lastRowsFirst)
 void DataSource::catchUp()
 {
     if (behind()) {
-        announceRows(huge::kMostRowsAnnounced);
+        QElapsedTimer turn;
+        turn.start();
+        do
+            announceRows(huge::kMostRowsAnnounced);
+        while (lastRowsComing_ && behind() && !turn.hasExpired(huge::kLastRowsTurnMs));
         // Started anew after the piece, not repeating: a repeating timer
         // falls due again before timers waiting meanwhile, which then wait on.
         catchUpTimer_.start(0);
         return;
     }
+    if (std::exchange(lastRowsComing_, false))
+        emit lastRowsRead();
     if (!endPending_ || query_->connection()->busy())
         return;
     endPending_ = false;

@@ -95,6 +95,7 @@ private:
     QElapsedTimer announced_; // since views last learnt of new rows
     bool endPending_ = false; // readRestSoon tells fullyRead once the views have every row
     bool lastRowsWanted_ = false; // the pending readRestSoon reads the last rows first
+    bool lastRowsComing_ = false; // read ahead: lastRowsRead once the views hold every row
 };
 
 } // namespace data

@@ -15,10 +15,15 @@ inline constexpr std::size_t kFetchRows = 2048;
 // all its rows.
 inline constexpr int kAnnounceMs = 100;
 inline constexpr int kMostRowsAnnounced = 1 << 16;
+// The rows before the last rows read ahead (Ctrl+End), which the user waits
+// on: as many pieces a turn as fit in kLastRowsTurnMs (a view takes some
+// 30 ns a row, and next to nothing for rows past its range), well within
+// the 20 ms a pause may last.
+inline constexpr int kLastRowsTurnMs = 8;
 
 // The grid's row range: the views hold at most kRangeRows rows, and the range
 // moves once the top row shown comes within a kRangeMarginPart-th of its edge.
-inline constexpr int kRangeRows = 1 << 21;
+inline constexpr int kRangeRows = 1 << 19;
 inline constexpr int kRangeMarginPart = 4;
 
 } // namespace data::huge
