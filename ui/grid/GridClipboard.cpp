@@ -77,36 +77,27 @@ GridClipboard::Block GridClipboard::wholeResult() const
 
 // Each value as a text that reads back as itself (a REAL with its point, a
 // blob in hex, a text as stored), the typed text of a row being edited; NULL
-// as empty.
-QList<QStringList> GridClipboard::textOf(const Block &block, bool withTitles) const
-{
-    const GridModel *model = grid_->model_;
-    QList<QStringList> rows;
-    if (withTitles) {
-        QStringList titles;
-        for (int c : block.columns)
-            titles << model->headerData(c, Qt::Horizontal).toString();
-        rows << titles;
-    }
-    for (int r = block.top; r <= block.bottom; ++r) {
-        QStringList cells;
-        cells.reserve(block.columns.size());
-        for (int c : block.columns)
-            cells << model->anyRowData(r, c, Qt::EditRole).toString();
-        rows << cells;
-    }
-    return rows;
-}
-
+// as empty. Built row by row: a copy of the whole result holds its texts only.
 void GridClipboard::copySelection(bool withTitles) const
 {
     const Block block = selectedBlock();
     if (block.columns.isEmpty() || block.bottom < block.top)
         return;
-    const QList<QStringList> rows = textOf(block, withTitles);
+    const GridModel *model = grid_->model_;
+    data::tabletext::ClipboardText text(withTitles);
+    if (withTitles) {
+        for (int c : block.columns)
+            text.addCell(model->headerData(c, Qt::Horizontal).toString());
+        text.endRow();
+    }
+    for (int r = block.top; r <= block.bottom; ++r) {
+        for (int c : block.columns)
+            text.addCell(model->anyRowData(r, c, Qt::EditRole).toString());
+        text.endRow();
+    }
     auto *mime = new QMimeData;
-    mime->setText(data::tabletext::tabSeparated(rows));
-    mime->setHtml(data::tabletext::htmlTable(rows, withTitles));
+    mime->setText(text.tabSeparated());
+    mime->setHtml(text.html());
     QApplication::clipboard()->setMimeData(mime);
 }
 

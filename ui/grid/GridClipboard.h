@@ -30,7 +30,6 @@ private:
     Block selectedBlock() const;
     Block wholeResult() const;
     QList<int> inGridOrder(QList<int> columns) const;
-    QList<QStringList> textOf(const Block &block, bool withTitles) const;
 
     DBGrid *grid_;
 };

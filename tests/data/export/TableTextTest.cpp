@@ -45,6 +45,8 @@ private slots:
     void textHoldsExactlyWhenItComesBackWhole_data();
     void textHoldsExactlyWhenItComesBackWhole();
     void streamedCsvIsTheWholeTextsBytes();
+    void streamedClipboardTextIsTheWholeTexts_data() { quoting_data(); }
+    void streamedClipboardTextIsTheWholeTexts();
 };
 
 void TableTextTest::quoting_data()
@@ -72,6 +74,27 @@ void TableTextTest::quoting()
     QFETCH(QString, csv);
     QCOMPARE(data::tabletext::tabSeparated(rows), tsv);
     QCOMPARE(data::tabletext::commaSeparated(rows), csv);
+}
+
+// Built cell by cell, with titles or without, the texts of the whole rows.
+void TableTextTest::streamedClipboardTextIsTheWholeTexts()
+{
+    QFETCH(Rows, rows);
+    Rows withRowsOfNoCells = rows;
+    withRowsOfNoCells.insert(0, QStringList());
+    withRowsOfNoCells << QStringList{"<a>", "b\r\nc"} << QStringList();
+    for (const Rows &block : {rows, withRowsOfNoCells}) {
+        for (const bool titles : {false, true}) {
+            data::tabletext::ClipboardText text(titles);
+            for (const QStringList &row : block) {
+                for (const QString &cell : row)
+                    text.addCell(cell);
+                text.endRow();
+            }
+            QCOMPARE(text.tabSeparated(), data::tabletext::tabSeparated(block));
+            QCOMPARE(text.html(), data::tabletext::htmlTable(block, titles));
+        }
+    }
 }
 
 void TableTextTest::csvFileStartsWithAByteOrderMark()
