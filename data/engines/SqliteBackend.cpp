@@ -517,7 +517,7 @@ public:
     // Only of one plain scan of one rowid table: the engine counts its b-tree
     // without reading the rows, and the last rows are that scan backwards.
     // Both run beside the statement, in the read transaction it holds.
-    bool readLastRows(RowStore &last, std::size_t most, std::size_t &unread) override
+    bool readLastRows(RowStore &last, std::size_t most, std::size_t fewestBetween, std::size_t &unread) override
     {
         // The statements beside it would not have its parameters' values.
         if (done_ || stopAt_ || sqlite3_bind_parameter_count(stmt_.get()) > 0)
@@ -532,12 +532,18 @@ public:
             const std::string scan = plainScanOf(text);
             if (scan.empty() || !countsByTree(counting) || plainScanOf(backwards) != scan)
                 return false;
+            // The highest rowid bounds the count, at no cost; counting reads
+            // every leaf of the table, not worth it for a rest that comes soon.
+            Statement highest = prepare(db_, "SELECT max(_rowid_) FROM " + quotedIdentifier(scan.substr(5)));
+            if (sqlite3_step(highest.get()) != SQLITE_ROW ||
+                sqlite3_column_int64(highest.get(), 0) < std::int64_t(given_ + most + fewestBetween))
+                return false;
             Statement count = prepare(db_, counting);
             if (sqlite3_step(count.get()) != SQLITE_ROW)
                 return false;
             const auto rows = std::size_t(sqlite3_column_int64(count.get(), 0));
-            if (rows <= given_ + most)
-                return false; // the rest is about a screen: read on
+            if (rows < given_ + most + fewestBetween)
+                return false;
             Statement tail = prepare(db_, backwards);
             std::vector<std::vector<Value>> reversed;
             const int columnCount = int(columns_.size());

@@ -113,7 +113,7 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived, boo
             if (lastRowsFirst && maxRows == kAllRows) {
                 auto last = std::make_unique<RowStore>(columnCount);
                 std::size_t unread = 0;
-                if ((lastRead = cursor_->readLastRows(*last, huge::kFetchRows, unread))) {
+                if ((lastRead = cursor_->readLastRows(*last, huge::kFetchRows, huge::kFewestRowsBeforeLast, unread))) {
                     last->seal();
                     handOverLast(std::move(last), unread);
                 }

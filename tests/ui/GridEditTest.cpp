@@ -839,24 +839,27 @@ void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
 
 // On SQLite the last rows come ahead of the rest: the last row is current
 // and painted, the scroll bar spanning every row, while the middle is still
-// to be read (held at row 2500); then the middle fills in, in order.
+// to be read (held half way); then the middle fills in, in order.
 void GridEditTest::ctrlEndPaintsTheLastRowBeforeTheRest()
 {
-    TestDatabase db(Engine::Sqlite, TestDatabase::bigTableScript());
+    constexpr int kRows = 150000;
+    TestDatabase db(Engine::Sqlite, "CREATE TABLE 大表 (編號 INTEGER PRIMARY KEY, 值 INTEGER);"
+                                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 150000) "
+                                    "INSERT INTO 大表 SELECT i, i FROM s;");
     Window w(db);
     ModalWatcher boxes;
-    holdReadsAtRow(2500);
+    holdReadsAtRow(kRows / 2);
     w.run("Select *, 等候(編號) As 候 From 大表");
-    QVERIFY(w.rows() < 2500);
+    QVERIFY(w.rows() < kRows / 2);
     bool paintedEarly = false;
     QString lastCell, middleCell = "?";
     int barMaximum = -1;
     EventWatcher paints(w.grid()->viewport(), QEvent::Paint, [&] {
-        if (paintedEarly || w.currentRow() != 4999 || w.source()->rowCount() != 5000)
+        if (paintedEarly || w.currentRow() != kRows - 1 || w.source()->rowCount() != kRows)
             return;
         paintedEarly = true;
-        lastCell = w.cell(4999, 1);
-        middleCell = w.cell(2800, 1);
+        lastCell = w.cell(kRows - 1, 1);
+        middleCell = w.cell(kRows / 2 + 10, 1);
         barMaximum = w.grid()->verticalScrollBar()->maximum();
         holdReadsAtRow(0);
     });
@@ -866,13 +869,13 @@ void GridEditTest::ctrlEndPaintsTheLastRowBeforeTheRest()
     holdReadsAtRow(0);
     QTRY_VERIFY(w.source()->isFullyRead());
     QVERIFY(paintedEarly);
-    QCOMPARE(lastCell, QString("5000"));
+    QCOMPARE(lastCell, QString::number(kRows));
     QCOMPARE(middleCell, QString());
-    QCOMPARE(w.currentRow(), 4999);
+    QCOMPARE(w.currentRow(), kRows - 1);
     QCOMPARE(w.grid()->currentIndex().column(), 1);
-    QCOMPARE(w.rows(), 5000);
+    QCOMPARE(w.rows(), kRows);
     QCOMPARE(w.grid()->verticalScrollBar()->maximum(), barMaximum);
-    for (int row = 0; row < 5000; row += 71)
+    for (int row = 0; row < kRows; row += 997)
         QCOMPARE(w.cell(row, 1), QString::number(row + 1));
     QVERIFY(boxes.seen.isEmpty());
 }

@@ -612,7 +612,7 @@ void DataTest::lastRowsComeFirstFromTheSameSnapshot_data()
     row(E::Sqlite, "whole table", "Select *, %1 From 大表", true);
     row(E::Sqlite, "ending in a comment", "Select *, %1 From 大表 -- 全部;", true);
     row(E::Sqlite, "filtered", "Select *, %1 From 大表 Where v > 0", false);
-    row(E::Sqlite, "limited", "Select *, %1 From 大表 Limit 20000", false);
+    row(E::Sqlite, "limited", "Select *, %1 From 大表 Limit 150000", false);
     row(E::Sqlite, "ordered", "Select *, %1 From 大表 Order By id", false);
     row(E::Sqlite, "ordered otherwise", "Select *, %1 From 大表 Order By v Limit -1 Offset 0", false);
     row(E::Sqlite, "a view", "Select *, %1 From 檢視", false);
@@ -629,7 +629,7 @@ void DataTest::lastRowsComeFirstFromTheSameSnapshot()
     QFETCH(QString, query);
     QFETCH(bool, lastFirst);
     const bool pg = TestDatabase::isPostgres(engine);
-    constexpr int kRows = 20000;
+    constexpr int kRows = 150000;
     TestDatabase db(engine, rows("大表", kRows) + "CREATE VIEW 檢視 AS SELECT * FROM 大表;" +
                                 (pg ? "" : "CREATE TABLE 無列號 (id INTEGER PRIMARY KEY, v, t) WITHOUT ROWID;"
                                            "INSERT INTO 無列號 SELECT * FROM 大表;"));
@@ -655,12 +655,12 @@ void DataTest::lastRowsComeFirstFromTheSameSnapshot()
     QCOMPARE(rowsAtLast >= 0, lastFirst);
     if (lastFirst) {
         QCOMPARE(rowsAtLast, kRows);
-        QCOMPARE(lastAtLast.toString(), QString("第20000筆"));
+        QCOMPARE(lastAtLast.toString(), QString("第%1筆").arg(kRows));
         QVERIFY(!middleAtLast.isValid());
         QVERIFY(!middleEditable);
     }
     QCOMPARE(s.source.rowCount(), kRows);
-    for (int row = 0; row < kRows; row += 97)
+    for (int row = 0; row < kRows; row += 997)
         QCOMPARE(s.source.index(row, 2).data(Qt::EditRole).toString(), QString("第%1筆").arg(row + 1));
     QCOMPARE(s.cell(kRows - 1, 0), QString::number(kRows));
     QVERIFY(s.source.flags(s.source.index(kRows / 2, 2)) & Qt::ItemIsEditable);
@@ -670,7 +670,7 @@ void DataTest::lastRowsComeFirstFromTheSameSnapshot()
 // ahead go, and the next read to the end brings every row.
 void DataTest::cancelAfterTheLastRowsKeepsTheRowsInOrder()
 {
-    constexpr int kRows = 20000;
+    constexpr int kRows = 150000;
     TestDatabase db(rows("大表", kRows));
     holdReadsAtRow(kRows / 2);
     QuerySession s(db);
@@ -689,11 +689,11 @@ void DataTest::cancelAfterTheLastRowsKeepsTheRowsInOrder()
     const int kept = s.source.rowCount();
     QVERIFY2(kept < kRows, qPrintable(QString::number(kept)));
     QCOMPARE(removed.size(), 1);
-    for (int row = 0; row < kept; row += 13)
+    for (int row = 0; row < kept; row += 997)
         QCOMPARE(s.cell(row, 0), QString::number(row + 1));
     QVERIFY(s.source.readRest());
     QCOMPARE(s.source.rowCount(), kRows);
-    for (int row = 0; row < kRows; row += 97)
+    for (int row = 0; row < kRows; row += 997)
         QCOMPARE(s.cell(row, 0), QString::number(row + 1));
 }
 
