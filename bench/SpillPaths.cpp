@@ -1,7 +1,7 @@
 // The floors of what spilling and exporting can take, timed as the other
 // paths are: the engine loop with the bytes past the budget written once,
 // and the sqlite3 shell's own CSV.
-#include "bench/Measure.h"
+#include "bench/EngineLoop.h"
 
 #include "data/store/MemoryBudget.h"
 #include "data/store/SpillFile.h"
@@ -59,13 +59,6 @@ Measurement runSpillFloor(const std::string &path, const std::string &sql)
     QElapsedTimer clock;
     clock.start();
     const int fd = spillFile();
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    const int columns = sqlite3_column_count(stmt);
     std::size_t seen = 0, used = 0, written = 0;
     const auto put = [&](const void *p, std::size_t n) {
         seen += n;
@@ -84,40 +77,33 @@ Measurement runSpillFloor(const std::string &path, const std::string &sql)
         std::memcpy(buffer.data() + used, p, n);
         used += n;
     };
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (m.rows == 0)
-            m.firstScreenMs = double(clock.nsecsElapsed()) / 1e6;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: {
-                const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
-                put(&v, sizeof v);
-                break;
-            }
-            case SQLITE_FLOAT: {
-                const double v = sqlite3_column_double(stmt, c);
-                put(&v, sizeof v);
-                break;
-            }
-            case SQLITE_TEXT: {
-                const unsigned char *p = sqlite3_column_text(stmt, c);
-                put(p, std::size_t(sqlite3_column_bytes(stmt, c)));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const void *p = sqlite3_column_blob(stmt, c);
-                put(p, std::size_t(sqlite3_column_bytes(stmt, c)));
-                break;
-            }
-            default: break;
-            }
+    forEveryCell(path, sql, m, clock, [&put](sqlite3_stmt *stmt, int c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
+            put(&v, sizeof v);
+            break;
         }
-        ++m.rows;
-    }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(stmt, c);
+            put(&v, sizeof v);
+            break;
+        }
+        case SQLITE_TEXT: {
+            const unsigned char *p = sqlite3_column_text(stmt, c);
+            put(p, std::size_t(sqlite3_column_bytes(stmt, c)));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const void *p = sqlite3_column_blob(stmt, c);
+            put(p, std::size_t(sqlite3_column_bytes(stmt, c)));
+            break;
+        }
+        default: break;
+        }
+    });
     writeAll(fd, buffer.data(), used);
     written += used;
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
     ::close(fd);
     m.wholeResultMs = double(clock.nsecsElapsed()) / 1e6;
     m.peakRssKb = rssKb("VmHWM");

@@ -560,7 +560,7 @@ public:
                 return false;
             for (auto row = reversed.rbegin(); row != reversed.rend(); ++row) {
                 for (const Value &v : *row)
-                    addValue(last, v);
+                    last.addValue(v);
                 last.finishRow();
             }
             unread = rows - most - given_;
@@ -635,17 +635,6 @@ private:
                 return true;
         }
         return false;
-    }
-
-    static void addValue(RowStore &store, const Value &v)
-    {
-        switch (v.type) {
-        case ValueType::Null: store.addNull(); break;
-        case ValueType::Integer: store.addInteger(v.integer); break;
-        case ValueType::Real: store.addReal(v.real); break;
-        case ValueType::Text: store.addText(v.bytes); break;
-        case ValueType::Blob: store.addBlob(v.bytes); break;
-        }
     }
 
     void end(int rc)

@@ -81,6 +81,7 @@ public:
     void addReal(double v);
     void addText(std::string_view utf8);
     void addBlob(std::string_view bytes);
+    void addValue(const Value &v); // by its type, as one of the above
     void finishRow(); // appends the cells added since the last finishRow
 
     // From now on the blocks of rows added by finishRow past the budget go
@@ -170,7 +171,6 @@ private:
     const std::uint8_t *cellStart(const std::uint8_t *row, std::size_t column) const;
     RowAt rowAt(std::size_t row) const;
     std::pair<const std::uint8_t *, std::shared_ptr<const void>> blockBytes(std::size_t block) const;
-    void addValue(const Value &v);
     void addBytes(ValueType type, std::string_view bytes);
     // Room for n more bytes of the row being built.
     std::uint8_t *reserve(std::size_t n)
