@@ -111,10 +111,15 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived, boo
             };
             bool lastRead = false;
             if (lastRowsFirst && maxRows == kAllRows) {
-                auto last = std::make_unique<RowStore>(columnCount);
+                auto last = newBatch(RowStore::kSmallestBlockSize);
                 std::size_t unread = 0;
                 if ((lastRead = cursor_->readLastRows(*last, huge::kFetchRows, huge::kFewestRowsBeforeLast, unread))) {
-                    last->seal();
+                    try {
+                        last->seal();
+                    } catch (...) {
+                        cursor_->forgetLastRows();
+                        throw;
+                    }
                     handOverLast(std::move(last), unread);
                 }
             }

@@ -605,11 +605,14 @@ void DataTest::lastRowsComeFirstFromTheSameSnapshot_data()
     QTest::addColumn<TestDatabase::Engine>("engine");
     QTest::addColumn<QString>("query");
     QTest::addColumn<bool>("lastFirst");
-    const auto row = [](TestDatabase::Engine engine, const char *name, const char *query, bool lastFirst) {
-        engineRow(engine, name) << QString::fromUtf8(query) << lastFirst;
+    QTest::addColumn<QByteArray>("budgetMb"); // empty: the default
+    const auto row = [](TestDatabase::Engine engine, const char *name, const char *query, bool lastFirst,
+                        const char *budgetMb = "") {
+        engineRow(engine, name) << QString::fromUtf8(query) << lastFirst << QByteArray(budgetMb);
     };
     using E = TestDatabase::Engine;
     row(E::Sqlite, "whole table", "Select *, %1 From 大表", true);
+    row(E::Sqlite, "past a budget of a megabyte", "Select *, %1 From 大表", true, "1");
     row(E::Sqlite, "ending in a comment", "Select *, %1 From 大表 -- 全部;", true);
     row(E::Sqlite, "filtered", "Select *, %1 From 大表 Where v > 0", false);
     row(E::Sqlite, "limited", "Select *, %1 From 大表 Limit 150000", false);
@@ -628,6 +631,7 @@ void DataTest::lastRowsComeFirstFromTheSameSnapshot()
     TEST_ENGINE();
     QFETCH(QString, query);
     QFETCH(bool, lastFirst);
+    QFETCH(QByteArray, budgetMb);
     const bool pg = TestDatabase::isPostgres(engine);
     constexpr int kRows = 150000;
     TestDatabase db(engine, rows("大表", kRows) + "CREATE VIEW 檢視 AS SELECT * FROM 大表;" +
@@ -635,7 +639,10 @@ void DataTest::lastRowsComeFirstFromTheSameSnapshot()
                                            "INSERT INTO 無列號 SELECT * FROM 大表;"));
     holdReadsAtRow(lastFirst ? kRows / 2 : 0);
     QuerySession s(db);
+    if (!budgetMb.isEmpty())
+        qputenv("ORDERQUERY_MEMORY_MB", budgetMb);
     s.run(query.arg(pg ? "id + 0" : "等候(id)"));
+    qunsetenv("ORDERQUERY_MEMORY_MB");
     int rowsAtLast = -1;
     QVariant lastAtLast, middleAtLast;
     bool middleEditable = true;
@@ -664,6 +671,8 @@ void DataTest::lastRowsComeFirstFromTheSameSnapshot()
         QCOMPARE(s.source.index(row, 2).data(Qt::EditRole).toString(), QString("第%1筆").arg(row + 1));
     QCOMPARE(s.cell(kRows - 1, 0), QString::number(kRows));
     QVERIFY(s.source.flags(s.source.index(kRows / 2, 2)) & Qt::ItemIsEditable);
+    if (!budgetMb.isEmpty())
+        QVERIFY(s.query.result()->rows().spilledBytes() > 0);
 }
 
 // 取消 while the middle is read: the rows read in order stay, those read
