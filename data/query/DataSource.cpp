@@ -238,6 +238,7 @@ void DataSource::dropUnread()
     result->dropUnread();
     shownRows_ = from;
     endRemoveRows();
+    emit lastRowsDropped();
 }
 
 bool DataSource::behind() const

@@ -70,6 +70,8 @@ signals:
     void fullyRead();
     // The last rows were read ahead of the rest, and the views hold them.
     void lastRowsRead();
+    // A read that stopped took them out again, with the rows not read yet.
+    void lastRowsDropped();
     // A read after opening failed; the result ends where it stopped.
     void readFailed(const QString &message);
     // The row at that place started or ended editing, for the record indicator.

@@ -280,6 +280,7 @@ void DBGrid::setDataSource(data::DataSource *source)
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { wholeSelected_ = false; });
     connect(source, &data::DataSource::fullyRead, this, &DBGrid::sourceFullyRead);
     connect(source, &data::DataSource::lastRowsRead, this, &DBGrid::sourceLastRowsRead);
+    connect(source, &data::DataSource::lastRowsDropped, this, &DBGrid::sourceLastRowsDropped);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { endColumn_.reset(); });
     connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
     showSortMark();
@@ -528,6 +529,13 @@ void DBGrid::sourceLastRowsRead()
 {
     if (endColumn_ && hasRows())
         goToGridRow(model_->allRows() - 1, *endColumn_);
+}
+
+// 取消 took the last rows out again: the grid goes to the last row read.
+void DBGrid::sourceLastRowsDropped()
+{
+    if (hasRows())
+        goToGridRow(model_->allRows() - 1, endColumn_.value_or(currentColumn()));
 }
 
 void DBGrid::sourceFullyRead()

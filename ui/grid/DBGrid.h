@@ -112,6 +112,7 @@ private:
     void goToEnd();
     void sourceFullyRead();
     void sourceLastRowsRead();
+    void sourceLastRowsDropped();
     void titleClicked(int column);
     void showSortMark();
     void readWholeResult();
