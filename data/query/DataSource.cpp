@@ -150,7 +150,7 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
 bool DataSource::canFetchMore(const QModelIndex &parent) const
 {
     const Result *result = query_->result();
-    return !parent.isValid() && result && result->canFetchMore() && !query_->connection()->busy();
+    return !parent.isValid() && result && result->canFetchMore() && !query_->connection()->busy() && !changingRows_;
 }
 
 void DataSource::fetchMore(const QModelIndex &parent)
@@ -164,7 +164,7 @@ void DataSource::fetchMore(const QModelIndex &parent)
 void DataSource::readRows(std::size_t maxRows, Announce when, const std::function<void()> &arrived, bool lastRowsFirst)
 {
     Result *result = query_->result();
-    if (!result || !result->canFetchMore() || query_->connection()->busy())
+    if (!result || !result->canFetchMore() || query_->connection()->busy() || changingRows_)
         return;
     QString failure;
     std::size_t filledUpTo = 0;
@@ -234,10 +234,12 @@ void DataSource::dropUnread()
         result->dropUnread();
         return;
     }
+    changingRows_ = true;
     beginRemoveRows({}, from, shownRows_ - 1);
     result->dropUnread();
     shownRows_ = from;
     endRemoveRows();
+    changingRows_ = false;
     emit lastRowsDropped();
 }
 
@@ -255,9 +257,11 @@ void DataSource::announceRows(int most)
     const int total = result ? int(result->rows().rowCount()) : 0;
     const int shown = total - shownRows_ > most ? shownRows_ + most : total;
     if (shown > shownRows_) {
+        changingRows_ = true;
         beginInsertRows({}, shownRows_, shown - 1);
         shownRows_ = shown;
         endInsertRows();
+        changingRows_ = false;
     }
 }
 

@@ -57,7 +57,7 @@ public:
     // With lastRowsFirst the result's last rows come first where the engine
     // can tell them at once (lastRowsRead), the views then holding every row,
     // those not read yet as empty cells that fill as the rest comes; a read
-    // that stops leaves only the rows read in order.
+    // that stops leaves only the rows read in order (lastRowsDropped).
     void readRestSoon(bool lastRowsFirst = false);
     bool isFullyRead() const;
     // Reads the rest now, as one piece of work; false when it stopped before
@@ -98,6 +98,7 @@ private:
     bool endPending_ = false; // readRestSoon tells fullyRead once the views have every row
     bool lastRowsWanted_ = false; // the pending readRestSoon reads the last rows first
     bool lastRowsComing_ = false; // read ahead: lastRowsRead once the views hold every row
+    bool changingRows_ = false;   // rows coming or going: a view told of it reads none meanwhile
 };
 
 } // namespace data

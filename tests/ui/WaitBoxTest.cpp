@@ -20,6 +20,7 @@
 #include "ui/Unit1.h"
 #include "ui/WaitBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -229,6 +230,9 @@ void WaitBoxTest::cancelAfterTheLastRowsLeavesTheRowsInOrder()
     holdReadsAtRow(kRows / 2);
     w.run("Select *, 等候(編號) As 候 From 大表");
     QAbstractItemModel *rows = w->DataSource1;
+    // Every row in, filled and out again, by Qt's rules.
+    QAbstractItemModelTester sourceRules(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester gridRules(grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
     bool lastRowsFirst = false;
     connect(w->DataSource1, &data::DataSource::lastRowsRead, this, [&] { lastRowsFirst = rows->rowCount() == kRows; });
     int rowsAtDrop = -1, currentAtDrop = -1, columnAtDrop = -1;
