@@ -531,10 +531,11 @@ void DBGrid::sourceLastRowsRead()
         goToGridRow(model_->allRows() - 1, *endColumn_);
 }
 
-// 取消 took the last rows out again: the grid goes to the last row read.
+// 取消 took the last rows out again: a grid that was on one of them goes
+// to the last row read.
 void DBGrid::sourceLastRowsDropped()
 {
-    if (hasRows())
+    if (hasRows() && !currentIndex().isValid())
         goToGridRow(model_->allRows() - 1, endColumn_.value_or(currentColumn()));
 }
 
