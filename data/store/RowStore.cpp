@@ -225,11 +225,43 @@ RowStore::RowAt RowStore::rowAt(std::size_t row) const
     const auto run = std::upper_bound(runs_.begin(), runs_.end(), at,
                                       [](std::size_t r, const Run &x) { return r < x.firstRow; }) - 1;
     const std::size_t local = at - run->firstRow;
+    const bool inOrder = at == lastRowRead_ || at == lastRowRead_ + 1;
+    lastRowRead_ = at;
+    const std::size_t group = run->groupStart + local / kGroupRows;
+    if (group == loadedGroup_.group || (!inOrder && !blocks_[run->block].memory && !isLoaded(run->block)))
+        return groupRowAt(run, local);
     auto [bytes, owner] = blockBytes(run->block);
-    const std::uint8_t *start = bytes + groupOffsets_[run->groupStart + local / kGroupRows];
+    const std::uint8_t *start = bytes + groupOffsets_[group];
     for (std::size_t k = local % kGroupRows; k > 0; --k)
         start = skipRow(start);
     return {start, std::move(owner)};
+}
+
+bool RowStore::isLoaded(std::size_t block) const
+{
+    return std::any_of(loaded_.begin(), loaded_.end(), [block](const Loaded &l) { return l.block == block; });
+}
+
+// A row out of order in a block in the file: its group alone is read back,
+// a few hundred bytes, not the megabytes of the block (a sorted grid reads
+// its rows all over the file). The group ends where the next begins, or
+// with the block, whose rows are one run's.
+RowStore::RowAt RowStore::groupRowAt(std::vector<Run>::const_iterator run, std::size_t local) const
+{
+    const std::size_t group = run->groupStart + local / kGroupRows;
+    if (group != loadedGroup_.group) {
+        const Block &block = blocks_[run->block];
+        const std::size_t groupsEnd = run + 1 == runs_.end() ? groupOffsets_.size() : (run + 1)->groupStart;
+        const std::size_t begin = groupOffsets_[group];
+        const std::size_t end = group + 1 < groupsEnd ? groupOffsets_[group + 1] : block.used;
+        auto bytes = std::make_shared_for_overwrite<std::uint8_t[]>(end - begin);
+        file_->read(block.fileOffset + begin, bytes.get(), end - begin);
+        loadedGroup_ = {group, std::move(bytes)};
+    }
+    const std::uint8_t *start = loadedGroup_.bytes.get();
+    for (std::size_t k = local % kGroupRows; k > 0; --k)
+        start = skipRow(start);
+    return {start, loadedGroup_.bytes};
 }
 
 CellView RowStore::cell(std::size_t row, std::size_t column) const

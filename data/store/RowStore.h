@@ -171,6 +171,8 @@ private:
     const std::uint8_t *cellStart(const std::uint8_t *row, std::size_t column) const;
     RowAt rowAt(std::size_t row) const;
     std::pair<const std::uint8_t *, std::shared_ptr<const void>> blockBytes(std::size_t block) const;
+    bool isLoaded(std::size_t block) const;
+    RowAt groupRowAt(std::vector<Run>::const_iterator run, std::size_t local) const;
     void addBytes(ValueType type, std::string_view bytes);
     // Room for n more bytes of the row being built.
     std::uint8_t *reserve(std::size_t n)
@@ -214,6 +216,14 @@ private:
     bool spilling_ = false; // past the budget
     std::shared_ptr<SpillFile> file_;
     mutable std::vector<Loaded> loaded_; // the last read at the back
+    // Rows read out of order (a sorted grid) come back a group at a time:
+    // the last such group, and the row read last.
+    struct LoadedGroup {
+        std::size_t group = SIZE_MAX;
+        std::shared_ptr<std::uint8_t[]> bytes;
+    };
+    mutable LoadedGroup loadedGroup_;
+    mutable std::size_t lastRowRead_ = SIZE_MAX;
 };
 
 } // namespace data

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <random>
 
 using namespace data;
@@ -66,6 +67,7 @@ private slots:
     void wideRowsReachEveryColumn();
     void rowsKeepTheirPlaces();
     void editsKeepOrderOverSpilledBatches();
+    void rowsComeBackInAnyOrderFromTheFile();
 };
 
 void RowStoreTest::valueComesBackExactly_data()
@@ -218,6 +220,46 @@ void RowStoreTest::editsKeepOrderOverSpilledBatches()
     // Backwards too: each block read back again as it is met.
     for (std::size_t r = model.size(); r-- > 0;)
         QVERIFY2(store.cell(r, 1).toValue() == model[r][1], qPrintable(QString("row %1").arg(r)));
+    // All over the place, as a sorted grid reads them, each cell of a row in turn.
+    std::vector<std::size_t> order(model.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::shuffle(order.begin(), order.end(), random);
+    for (const std::size_t r : order)
+        for (std::size_t c = 0; c < 3; ++c)
+            QVERIFY2(store.cell(r, c).toValue() == model[r][c], qPrintable(QString("row %1").arg(r)));
+}
+
+// A sorted grid reads rows all over the file, far more blocks than are kept
+// read back: each row comes back whole, every cell of it in turn, and rows
+// in order after the jumps as well.
+void RowStoreTest::rowsComeBackInAnyOrderFromTheFile()
+{
+    const auto textOf = [](std::size_t key) { return repeated("第" + std::to_string(key) + "列", 200 + key % 100); };
+    RowStore batch(3);
+    batch.spillPast(std::make_shared<MemoryBudget>(0), std::make_shared<SpillFile>());
+    constexpr std::size_t kRows = 80000;
+    for (std::size_t key = 0; key < kRows; ++key) {
+        batch.addInteger(std::int64_t(key));
+        batch.addText(textOf(key));
+        key % 7 ? batch.addReal(double(key) / 8) : batch.addNull();
+        batch.finishRow();
+    }
+    batch.seal();
+    RowStore store(3);
+    store.adopt(std::move(batch));
+    QVERIFY(store.spilledBytes() > 2 * RowStore::kBlocksReadBack * RowStore::kSpilledBlockSize);
+    std::vector<std::size_t> order(kRows);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::mt19937 random(5);
+    std::shuffle(order.begin(), order.end(), random);
+    order.resize(kRows / 4);
+    for (std::size_t r = 0; r < 100; ++r)
+        order.push_back(kRows / 2 + r);
+    for (const std::size_t key : order) {
+        QCOMPARE(store.cell(key, 0).toValue(), Value::fromInteger(std::int64_t(key)));
+        QCOMPARE(store.cell(key, 1).toValue(), Value::fromText(textOf(key)));
+        QCOMPARE(store.cell(key, 2).toValue(), key % 7 ? Value::fromReal(double(key) / 8) : Value::null());
+    }
 }
 
 QTEST_APPLESS_MAIN(RowStoreTest)
