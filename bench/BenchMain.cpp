@@ -1,7 +1,10 @@
-// Opens each shape of result on generated SQLite files three ways — the
-// engine alone, Qt's SQL model, and our window — each in a child process of
-// its own, in turn over several rounds, and prints medians, ratios and the
-// goals. With --pg, the plain shape on a PostgreSQL database: a plain libpq
+// Opens each shape of result on generated SQLite files several ways — the
+// engine alone, the engine with what spilling past the memory budget must
+// write (the floor of spilling), Qt's SQL model, and our window — each in a
+// child process of its own, in turn over several rounds, and prints medians,
+// ratios and the goals. The huge shape (--huge-rows, 10,000,000) leaves out
+// Qt's model; the export shape is our CSV export against `sqlite3 -csv`.
+// With --pg, the plain shape on a PostgreSQL database: a plain libpq
 // single-row loop against our window.
 //
 // Then a large SQL text of several shapes (--sql-mb, 0 for none) through the
@@ -21,6 +24,8 @@
 #include "bench/SqlText.h"
 #include "bench/WaitPaths.h"
 
+#include "data/store/MemoryBudget.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,7 +41,7 @@
 
 namespace {
 
-enum class File { Orders, SmallOrders, Wide, LongText, Pg };
+enum class File { Orders, SmallOrders, HugeOrders, Wide, LongText, Pg };
 
 struct Shape {
     const char *id;
@@ -53,6 +58,8 @@ const Shape kShapes[] = {
     {"like", "Where 備註 Like '%急%'", File::Orders, "Select * From 訂單 Where 備註 Like '%急%'"},
     {"wide", "200 columns", File::Wide, "Select * From 寬表"},
     {"longtext", "10 KB Chinese text cells", File::LongText, "Select * From 長文"},
+    {"huge", "plain 訂單, many rows", File::HugeOrders, "Select * From 訂單"},
+    {"export", "CSV export of plain 訂單", File::Orders, "Select * From 訂單"},
     {"pg", "PostgreSQL plain 訂單", File::Pg, "Select * From 訂單"},
 };
 
@@ -60,9 +67,21 @@ struct Path {
     const char *id;
     const char *label;
 };
-const Path kFilePaths[] = {
-    {"engine", "engine (sqlite3 C API)"}, {"qtmodel", "Qt's SQL model + QTableView"}, {"ours", "ours (TForm1)"}};
-const Path kPgPaths[] = {{"pg-engine", "libpq single-row loop"}, {"ours", "ours (TForm1)"}};
+const std::vector<Path> kFilePaths = {{"engine", "engine (sqlite3 C API)"},
+                                      {"floor", "engine + past the budget written once (floor of spilling)"},
+                                      {"qtmodel", "Qt's SQL model + QTableView"},
+                                      {"ours", "ours (TForm1)"}};
+const std::vector<Path> kHugePaths = {kFilePaths[0], kFilePaths[1], kFilePaths[3]};
+const std::vector<Path> kExportPaths = {{"sqlite3-csv", "sqlite3 -csv -header"}, {"ours-export", "ours, 匯出 CSV after 查詢"}};
+const std::vector<Path> kPgPaths = {{"pg-engine", "libpq single-row loop"}, {"ours", "ours (TForm1)"}};
+
+const std::vector<Path> &pathsOf(const Shape &s)
+{
+    return s.file == File::Pg             ? kPgPaths
+           : s.file == File::HugeOrders   ? kHugePaths
+           : std::strcmp(s.id, "export") == 0 ? kExportPaths
+                                          : kFilePaths;
+}
 
 template <typename F> Stat series(const std::vector<Measurement> &ms, F field)
 {
@@ -141,10 +160,15 @@ int main(int argc, char **argv)
     if (argc >= 5 && std::strcmp(argv[1], "--child") == 0) {
         const std::string path = argv[2], file = argv[3], sql = argv[4];
         int qtArgc = 1;
-        Measurement m = path == "engine"      ? runEngine(file, sql)
-                        : path == "qtmodel"   ? runQtModel(file, sql, qtArgc, argv)
-                        : path == "pg-engine" ? runPgEngine(file, sql)
-                                              : runOurs(file, sql, qtArgc, argv);
+        const std::string csv = QDir::temp().filePath(QStringLiteral("orderquery-bench-%1.csv")
+                                                          .arg(QCoreApplication::applicationPid())).toStdString();
+        Measurement m = path == "engine"        ? runEngine(file, sql)
+                        : path == "floor"       ? runSpillFloor(file, sql)
+                        : path == "qtmodel"     ? runQtModel(file, sql, qtArgc, argv)
+                        : path == "pg-engine"   ? runPgEngine(file, sql)
+                        : path == "sqlite3-csv" ? runSqliteCsv(file, sql, csv)
+                        : path == "ours-export" ? runOurs(file, sql, qtArgc, argv, csv)
+                                                : runOurs(file, sql, qtArgc, argv);
         std::printf("%s\n", format(m).c_str());
         return 0;
     }
@@ -174,7 +198,7 @@ int main(int argc, char **argv)
         if ((only.empty() || only == s.id) && (s.file != File::Pg || !pg.empty()))
             shapes.push_back(&s);
     if (shapes.empty()) {
-        std::fprintf(stderr, "no such shape: %s (plain, sort, join, like, wide, longtext; pg with --pg)\n", only.c_str());
+        std::fprintf(stderr, "no such shape: %s (plain, sort, join, like, wide, longtext, huge, export; pg with --pg)\n", only.c_str());
         return 2;
     }
     auto needs = [&](File f) {
@@ -212,8 +236,11 @@ int main(int argc, char **argv)
         return 0;
     }
     const long wideRows = std::max(1L, rows / 10), longRows = std::max(1L, rows / 20);
+    const long hugeRows = options.hugeRows ? options.hugeRows : 10000000;
     if (needs(File::Orders))
         make(File::Orders, "orders", rows, makeOrderFile);
+    if (needs(File::HugeOrders))
+        make(File::HugeOrders, "orders", hugeRows, makeOrderFile);
     if (needs(File::Orders) && (only.empty() || only == "plain"))
         make(File::SmallOrders, "orders", 10000, makeOrderFile);
     if (needs(File::Wide))
@@ -237,7 +264,7 @@ int main(int argc, char **argv)
                     results[s->id][path.id].push_back(measureChild(argv[0], path.id, files[File::Pg], QString::fromUtf8(s->sql)));
                 continue;
             }
-            for (const Path &path : kFilePaths) {
+            for (const Path &path : pathsOf(*s)) {
                 const QString sql = QString::fromUtf8(s->sql);
                 results[s->id][path.id].push_back(measureChild(argv[0], path.id, files[s->file], sql));
                 if (std::strcmp(s->id, "plain") == 0 && files.count(File::SmallOrders))
@@ -248,47 +275,75 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
-    std::printf("\n%d rounds, %d cores; median [min–max]\n", rounds, QThread::idealThreadCount());
+    std::printf("\n%d rounds, %d cores; median [min–max]; memory budget of the result store %zu MB\n", rounds,
+                QThread::idealThreadCount(), data::MemoryBudget::defaultBytes() >> 20);
     std::vector<Goal> goals;
     bool allInked = true;
+    std::map<std::string, Stat> peakOfShape; // ours
     for (const Shape *s : shapes) {
         const bool isPg = s->file == File::Pg;
+        const std::string shape = s->id;
+        const bool exporting = shape == "export";
         auto &byPath = results[s->id];
-        const long shapeRows = byPath["ours"].empty() ? 0 : byPath["ours"].front().rows;
+        const std::string ourPath = exporting ? "ours-export" : "ours";
+        const long shapeRows = byPath[ourPath].empty() ? 0 : byPath[ourPath].front().rows;
         std::printf("\n### %s: %s (%ld rows)\n\n", s->label, s->sql, shapeRows);
-        std::printf("| path | first screen ms | whole result ms | peak RSS MB | bytes per row | cells painted |\n");
-        std::printf("|---|---|---|---|---|---|\n");
-        std::map<std::string, Stat> first, whole, peak;
-        const Path *begin = isPg ? std::begin(kPgPaths) : std::begin(kFilePaths);
-        const Path *end = isPg ? std::end(kPgPaths) : std::end(kFilePaths);
-        for (const Path *path = begin; path != end; ++path) {
-            const auto &ms = byPath[path->id];
-            first[path->id] = series(ms, [](const Measurement &m) { return m.firstScreenMs; });
-            whole[path->id] = series(ms, [](const Measurement &m) { return m.wholeResultMs; });
-            peak[path->id] = series(ms, [](const Measurement &m) { return m.peakRssKb / 1024.0; });
+        if (exporting) {
+            std::printf("| path | export ms | peak RSS MB | peak RSS over the RSS before the export, MB |\n|---|---|---|---|\n");
+            std::map<std::string, Stat> time, peak, over;
+            for (const Path &path : pathsOf(*s)) {
+                const auto &ms = byPath[path.id];
+                time[path.id] = series(ms, [](const Measurement &m) { return m.wholeResultMs; });
+                peak[path.id] = series(ms, [](const Measurement &m) { return m.peakRssKb / 1024.0; });
+                over[path.id] = series(ms, [](const Measurement &m) { return m.baseRssKb ? (m.peakRssKb - m.baseRssKb) / 1024.0 : 0.0; });
+                std::printf("| %s | %s | %s | %s |\n", path.label, cell(time[path.id]).c_str(), cell(peak[path.id]).c_str(),
+                            path.id == ourPath ? cell(over[path.id]).c_str() : "–");
+            }
+            const double t = ratio(time[ourPath].median, time["sqlite3-csv"].median);
+            goals.push_back({shape, "CSV export of the result ≤ 1.2 × sqlite3 -csv", t, t <= 1.2, "×"});
+            goals.push_back({shape, "peak RSS during the export ≤ 64 MB over the RSS before it", over[ourPath].max,
+                             over[ourPath].max <= 64, "MB"});
+            continue;
+        }
+        std::printf("| path | first screen ms | Ctrl+End to last row painted ms | whole result ms | peak RSS MB | RSS after MB | bytes per row | cells painted |\n");
+        std::printf("|---|---|---|---|---|---|---|---|\n");
+        std::map<std::string, Stat> first, whole, peak, end, spilled;
+        for (const Path &path : pathsOf(*s)) {
+            const auto &ms = byPath[path.id];
+            first[path.id] = series(ms, [](const Measurement &m) { return m.firstScreenMs; });
+            whole[path.id] = series(ms, [](const Measurement &m) { return m.wholeResultMs; });
+            peak[path.id] = series(ms, [](const Measurement &m) { return m.peakRssKb / 1024.0; });
+            end[path.id] = series(ms, [](const Measurement &m) { return m.endMs; });
+            spilled[path.id] = series(ms, [](const Measurement &m) { return m.spilledMb; });
+            const Stat after = series(ms, [](const Measurement &m) { return m.afterRssKb / 1024.0; });
             const Stat perRow = series(ms, [](const Measurement &m) {
                 return m.rows ? double(m.peakRssKb - m.baseRssKb) * 1024.0 / double(m.rows) : 0.0;
             });
             // The engine loops keep nothing and paint nothing.
-            const bool keeps = std::strstr(path->id, "engine") == nullptr;
+            const bool keeps = path.id != std::string("engine") && path.id != std::string("floor") &&
+                               path.id != std::string("pg-engine");
+            const bool window = path.id == std::string("ours");
             int inked = 0;
             for (const Measurement &m : ms)
                 inked += m.inked;
             if (keeps && inked < int(ms.size()))
                 allInked = false;
             const std::string painted = keeps ? std::to_string(inked) + " of " + std::to_string(ms.size()) : "–";
-            std::printf("| %s | %s | %s | %s | %s | %s |\n", path->label, cell(first[path->id], 1).c_str(),
-                        cell(whole[path->id]).c_str(), cell(peak[path->id]).c_str(),
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", path.label, cell(first[path.id], 1).c_str(),
+                        window ? cell(end[path.id]).c_str() : "–", cell(whole[path.id]).c_str(),
+                        cell(peak[path.id]).c_str(), window ? cell(after).c_str() : "–",
                         keeps ? cell(perRow).c_str() : "–", painted.c_str());
         }
+        peakOfShape[shape] = peak["ours"];
         const Stat gap = series(byPath["ours"], [](const Measurement &m) { return m.maxGapMs; });
         std::printf("\nlongest event-loop pause while reading the rest (ours): %s ms\n", cell(gap, 1).c_str());
-        if (std::strcmp(s->id, "plain") == 0 && !small["ours"].empty())
+        if (!isPg)
+            std::printf("past the budget the floor wrote %.0f MB\n", spilled["floor"].median);
+        if (shape == "plain" && !small["ours"].empty())
             for (const Path &path : kFilePaths)
                 std::printf("- first screen with 10,000 rows, %s: %s ms\n", path.label,
                             cell(series(small[path.id], [](const Measurement &m) { return m.firstScreenMs; }), 1).c_str());
 
-        const std::string shape = s->id;
         if (isPg) {
             const double w = ratio(whole["ours"].median, whole["pg-engine"].median);
             const double f = ratio(first["ours"].median, first["pg-engine"].median);
@@ -296,17 +351,39 @@ int main(int argc, char **argv)
             goals.push_back({shape, "first screen ≤ 1.2 × libpq's first 100 rows", f, f <= 1.2, "×"});
             continue;
         }
-        const bool sorted = shape == "sort";
-        const double f = sorted ? ratio(first["ours"].median, first["engine"].median)
-                                : ratio(first["ours"].median, first["qtmodel"].median);
-        goals.push_back({shape, sorted ? "first screen ≤ 1.05 × engine's first row" : "first screen ≤ 0.5 × Qt's model",
-                         f, f <= (sorted ? 1.05 : 0.5), "×"});
-        const double w = ratio(whole["ours"].median, whole["engine"].median);
-        goals.push_back({shape, "whole result (Ctrl+End, last row painted) ≤ 1.1 × engine", w, w <= 1.1, "×"});
-        const bool longText = shape == "longtext";
-        const double mem = ratio(peak["ours"].median, peak["qtmodel"].median);
-        goals.push_back({shape, longText ? "peak memory ≤ 0.8 × Qt's model" : "peak memory ≤ 0.5 × Qt's model", mem,
-                         mem <= (longText ? 0.8 : 0.5), "×"});
+        const bool sorted = shape == "sort", huge = shape == "huge";
+        if (!huge) {
+            const double f = sorted ? ratio(first["ours"].median, first["engine"].median)
+                                    : ratio(first["ours"].median, first["qtmodel"].median);
+            goals.push_back({shape, sorted ? "first screen ≤ 1.05 × engine's first row" : "first screen ≤ 0.5 × Qt's model",
+                             f, f <= (sorted ? 1.05 : 0.5), "×"});
+        }
+        // A result that fits the budget against the engine; past it, against
+        // the engine with the bytes past the budget written once.
+        const bool past = spilled["floor"].median > 0;
+        const double w = ratio(whole["ours"].median, whole[past ? "floor" : "engine"].median);
+        goals.push_back({shape, past ? "whole result ≤ 1.1 × the floor of spilling" : "whole result ≤ 1.1 × engine", w,
+                         w <= 1.1, "×"});
+        if (shape == "plain" || huge) {
+            const double limit = huge ? 0.1 : 0.25;
+            const double e = ratio(end["ours"].median, whole["engine"].median);
+            char text[96];
+            std::snprintf(text, sizeof text, "Ctrl+End, last row painted ≤ %.2g × engine's whole read", limit);
+            goals.push_back({shape, text, e, e <= limit, "×"});
+        }
+        if (huge) {
+            if (peakOfShape.count("plain")) {
+                const double grows = ratio(peak["ours"].median, peakOfShape["plain"].median);
+                char text[96];
+                std::snprintf(text, sizeof text, "peak RSS at %ld rows ≤ 1.3 × at the plain shape's", shapeRows);
+                goals.push_back({shape, text, grows, grows <= 1.3, "×"});
+            }
+        } else {
+            const bool longText = shape == "longtext";
+            const double mem = ratio(peak["ours"].median, peak["qtmodel"].median);
+            goals.push_back({shape, longText ? "peak memory ≤ 0.8 × Qt's model" : "peak memory ≤ 0.5 × Qt's model", mem,
+                             mem <= (longText ? 0.8 : 0.5), "×"});
+        }
         if (shape == "plain" && !small["ours"].empty()) {
             const Stat firstSmall = series(small["ours"], [](const Measurement &m) { return m.firstScreenMs; });
             const double grows = ratio(first["ours"].median, firstSmall.median);

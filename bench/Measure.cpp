@@ -16,7 +16,7 @@ std::string format(const Measurement &m)
 {
     std::ostringstream out;
     out << "measurement " << m.firstScreenMs << ' ' << m.wholeResultMs << ' ' << m.peakRssKb << ' ' << m.baseRssKb << ' '
-        << m.rows << ' ' << m.maxGapMs << ' ' << m.inked;
+        << m.rows << ' ' << m.maxGapMs << ' ' << m.inked << ' ' << m.endMs << ' ' << m.afterRssKb << ' ' << m.spilledMb;
     return out.str();
 }
 
@@ -25,7 +25,8 @@ Measurement parse(const std::string &line)
     Measurement m;
     std::istringstream in(line);
     std::string tag;
-    in >> tag >> m.firstScreenMs >> m.wholeResultMs >> m.peakRssKb >> m.baseRssKb >> m.rows >> m.maxGapMs >> m.inked;
+    in >> tag >> m.firstScreenMs >> m.wholeResultMs >> m.peakRssKb >> m.baseRssKb >> m.rows >> m.maxGapMs >> m.inked >>
+        m.endMs >> m.afterRssKb >> m.spilledMb;
     return m;
 }
 

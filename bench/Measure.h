@@ -17,6 +17,9 @@ struct Measurement {
     long rows = 0;
     double maxGapMs = 0; // longest pause of the event loop while the rest was read
     int inked = 0;       // 1 when the first screen's paint put the first row's text on the screen
+    double endMs = 0;    // from Ctrl+End until the last row was painted
+    long afterRssKb = 0; // once all was read
+    double spilledMb = 0; // the spill floor: what it wrote past the budget
 };
 
 std::string format(const Measurement &m);
@@ -63,8 +66,17 @@ private:
 };
 
 Measurement runEngine(const std::string &path, const std::string &sql);
+// The engine alone, and the bytes of the values past the memory budget
+// written once to a file: the least a store that spills there can take.
+Measurement runSpillFloor(const std::string &path, const std::string &sql);
 Measurement runQtModel(const std::string &path, const std::string &sql, int argc, char **argv);
-Measurement runOurs(const std::string &database, const std::string &sql, int argc, char **argv);
+// Our window: 查詢, the first screen, then Ctrl+End to the last row; or,
+// with exportTo, the whole result exported to that CSV file instead, its
+// time in wholeResultMs and the peak RSS during the export alone.
+Measurement runOurs(const std::string &database, const std::string &sql, int argc, char **argv,
+                    const std::string &exportTo = {});
+// `sqlite3 -csv -header` of the query into a file: its time and its peak RSS.
+Measurement runSqliteCsv(const std::string &path, const std::string &sql, const std::string &out);
 
 void makePgOrderTable(const std::string &conninfo, long rows);
 // Its first screen is the time to the 100th row.

@@ -14,6 +14,7 @@ bool parseOptions(int argc, char **argv, Options &o)
         std::function<void(const char *)> set;
     } valued[] = {
         {"--rows", [&](const char *v) { o.rows = std::atol(v); }},
+        {"--huge-rows", [&](const char *v) { o.hugeRows = std::atol(v); }},
         {"--rounds", [&](const char *v) { o.rounds = std::atoi(v); }},
         {"--pg", [&](const char *v) { o.pg = v; }},
         {"--shape", [&](const char *v) { o.shape = v; }},

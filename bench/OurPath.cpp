@@ -1,5 +1,6 @@
 // Our window: the query typed into the editor, the Query button, the first
-// screen painted; then Ctrl+End in the grid until the last row is painted.
+// screen painted; then Ctrl+End in the grid until the last row is painted
+// and every row is read. Or, instead of Ctrl+End, the whole result exported.
 #include "bench/Measure.h"
 
 #include "app/Application.h"
@@ -8,10 +9,21 @@
 #include "ui/controls/Memo.h"
 #include "ui/Unit1.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
 
-Measurement runOurs(const std::string &path, const std::string &sql, int argc, char **argv)
+#include <fstream>
+
+namespace {
+// The peak RSS from now on: the system's high-water mark set back to now.
+void resetPeakRss()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+} // namespace
+
+Measurement runOurs(const std::string &path, const std::string &sql, int argc, char **argv, const std::string &exportTo)
 {
     Application app(argc, argv);
     Measurement m;
@@ -24,21 +36,29 @@ Measurement runOurs(const std::string &path, const std::string &sql, int argc, c
 
     QAbstractItemModel *grid = form.DBGrid1->model();
     enum { Waiting, FirstScreen, ToEnd, Done } stage = Waiting;
-    QElapsedTimer clock;
+    QElapsedTimer clock, sinceEnd;
+    bool fullyRead = false;
+    // The whole result: every row read, and the last one painted.
+    const auto doneOnceWhole = [&] {
+        if (stage == ToEnd && fullyRead && m.endMs > 0) {
+            m.wholeResultMs = double(clock.nsecsElapsed()) / 1e6;
+            stage = Done;
+        }
+    };
+    QObject::connect(form.DataSource1, &data::DataSource::fullyRead, [&] { fullyRead = true; });
     PaintWatcher watcher(form.DBGrid1->viewport(), [&] {
         if (stage == FirstScreen && form.ADOQuery1 && grid->rowCount() > 1) {
             m.firstScreenMs = double(clock.nsecsElapsed()) / 1e6;
             m.inked = watcher.firstRowInked(form.DBGrid1->rowHeight(0));
             stage = ToEnd;
-        } else if (stage == ToEnd) {
+        } else if (stage == ToEnd && m.endMs == 0) {
             const QModelIndex current = form.DBGrid1->currentIndex();
             const bool lastShown = current.isValid() && current.row() == grid->rowCount() - 1 &&
-                                   !grid->canFetchMore({}) &&
+                                   !form.DataSource1->canFetchMore() &&
                                    form.DBGrid1->viewport()->rect().intersects(form.DBGrid1->visualRect(current));
-            if (lastShown) {
-                m.wholeResultMs = double(clock.nsecsElapsed()) / 1e6;
-                stage = Done;
-            }
+            if (lastShown)
+                m.endMs = double(sinceEnd.nsecsElapsed()) / 1e6;
+            doneOnceWhole();
         }
     });
 
@@ -52,6 +72,7 @@ Measurement runOurs(const std::string &path, const std::string &sql, int argc, c
         if (stage == ToEnd && sinceTick.isValid())
             m.maxGapMs = qMax(m.maxGapMs, double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.start();
+        doneOnceWhole();
     });
 
     m.baseRssKb = rssKb("VmRSS");
@@ -61,9 +82,25 @@ Measurement runOurs(const std::string &path, const std::string &sql, int argc, c
     while (stage == FirstScreen)
         app.processEvents(QEventLoop::WaitForMoreEvents);
 
+    if (!exportTo.empty()) {
+        resetPeakRss();
+        m.baseRssKb = rssKb("VmRSS");
+        QElapsedTimer exporting;
+        exporting.start();
+        const QString failure = form.DBGrid1->exportCsv(QString::fromStdString(exportTo));
+        m.wholeResultMs = double(exporting.nsecsElapsed()) / 1e6;
+        m.peakRssKb = rssKb("VmHWM");
+        m.rows = form.DataSource1->rowCount();
+        QFile::remove(QString::fromStdString(exportTo));
+        if (!failure.isEmpty())
+            m.inked = 0;
+        return m;
+    }
+
     ticker.start();
     sinceTick.start();
     form.DBGrid1->setFocus();
+    sinceEnd.start();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QApplication::sendEvent(form.DBGrid1, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
@@ -72,5 +109,6 @@ Measurement runOurs(const std::string &path, const std::string &sql, int argc, c
         app.processEvents(QEventLoop::WaitForMoreEvents);
     m.rows = form.DataSource1->rowCount(); // the grid holds a range of them
     m.peakRssKb = rssKb("VmHWM");
+    m.afterRssKb = rssKb("VmRSS");
     return m;
 }

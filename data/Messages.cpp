@@ -7,6 +7,11 @@ std::string undoFailedToo(const std::string &writeFailure, const std::string &un
     return writeFailure + "﹔復原也失敗了﹕" + undoFailure;
 }
 
+std::string spillFailed(const std::string &reason)
+{
+    return "查詢結果太大﹐超出記憶體的部分寫不進暫存檔 (" + reason + ")﹕只讀到這裡為止﹐已讀到的資料都保留著";
+}
+
 std::string rowNotGivenBack(const std::string &table)
 {
     return "資料庫沒有傳回寫入 " + table + " 的資料列";

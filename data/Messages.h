@@ -68,6 +68,8 @@ inline constexpr char kOutOfMemory[] = "記憶體不足";
 inline constexpr char kResultChangedShape[] = "查詢結果的欄位在執行期間被變更了﹐請重新查詢";
 inline constexpr char kServerSilent[] = "資料庫伺服器沒有回應﹐已放棄這個連線﹔下一個查詢會重新連線";
 std::string connectTimedOut(int seconds);
+// The rows past the memory budget could not be written to the spill file.
+std::string spillFailed(const std::string &reason);
 std::string cannotReadFile(const std::string &path);
 std::string cannotReadFile(const std::string &path, const std::string &reason);
 

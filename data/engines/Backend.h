@@ -31,6 +31,18 @@ public:
     // True while the unfinished read keeps other writers off the database,
     // so the rest should be read soon rather than as the grid scrolls.
     virtual bool blocksWriters() const = 0;
+    // Where the engine tells them at once: the result's last rows, most of
+    // them, read ahead into last from the same snapshot as the rest, and how
+    // many rows lie between those fetched so far and them (unread), at least
+    // fewestBetween. The cursor then ends before them. False, with nothing
+    // read, where it cannot.
+    virtual bool readLastRows(RowStore &last, std::size_t most, std::size_t fewestBetween, std::size_t &unread)
+    {
+        (void)last, (void)most, (void)fewestBetween, (void)unread;
+        return false;
+    }
+    // Reads on to the result's end after all, the last rows read ahead given up.
+    virtual void forgetLastRows() {}
 };
 
 // What a statement did that reaches a whole table, found by its effect in

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -513,6 +514,65 @@ public:
     bool atEnd() const override { return done_; }
     bool blocksWriters() const override { return !wal_ && !done_; }
 
+    // Only of one plain scan of one rowid table: the engine counts its b-tree
+    // without reading the rows, and the last rows are that scan backwards.
+    // Both run beside the statement, in the read transaction it holds.
+    bool readLastRows(RowStore &last, std::size_t most, std::size_t fewestBetween, std::size_t &unread) override
+    {
+        // The statements beside it would not have its parameters' values.
+        if (done_ || stopAt_ || sqlite3_bind_parameter_count(stmt_.get()) > 0)
+            return false;
+        std::string text = sqlite3_sql(stmt_.get());
+        while (!text.empty() && (std::isspace(static_cast<unsigned char>(text.back())) || text.back() == ';'))
+            text.pop_back();
+        // A line break ends a comment the text may end in.
+        const std::string counting = "SELECT count(*) FROM (" + text + "\n)";
+        const std::string backwards = text + "\nORDER BY _rowid_ DESC LIMIT " + std::to_string(most);
+        try {
+            const std::string scan = plainScanOf(text);
+            if (scan.empty() || !countsByTree(counting) || plainScanOf(backwards) != scan)
+                return false;
+            // The highest rowid bounds the count, at no cost; counting reads
+            // every leaf of the table, not worth it for a rest that comes soon.
+            Statement highest = prepare(db_, "SELECT max(_rowid_) FROM " + quotedIdentifier(scan.substr(5)));
+            if (sqlite3_step(highest.get()) != SQLITE_ROW ||
+                sqlite3_column_int64(highest.get(), 0) < std::int64_t(given_ + most + fewestBetween))
+                return false;
+            Statement count = prepare(db_, counting);
+            if (sqlite3_step(count.get()) != SQLITE_ROW)
+                return false;
+            const auto rows = std::size_t(sqlite3_column_int64(count.get(), 0));
+            if (rows < given_ + most + fewestBetween)
+                return false;
+            Statement tail = prepare(db_, backwards);
+            std::vector<std::vector<Value>> reversed;
+            const int columnCount = int(columns_.size());
+            if (sqlite3_column_count(tail.get()) != columnCount)
+                return false;
+            int rc;
+            while ((rc = sqlite3_step(tail.get())) == SQLITE_ROW) {
+                std::vector<Value> row;
+                for (int i = 0; i < columnCount; ++i)
+                    row.push_back(valueAt(tail.get(), i));
+                reversed.push_back(std::move(row));
+            }
+            if (rc != SQLITE_DONE || reversed.size() != most)
+                return false;
+            for (auto row = reversed.rbegin(); row != reversed.rend(); ++row) {
+                for (const Value &v : *row)
+                    last.addValue(v);
+                last.finishRow();
+            }
+            unread = rows - most - given_;
+            stopAt_ = rows - most;
+            return true;
+        } catch (const DatabaseError &) {
+            return false; // a text this cannot extend: the rows come in order
+        }
+    }
+
+    void forgetLastRows() override { stopAt_.reset(); }
+
     std::size_t fetch(RowStore &store, std::size_t maxRows) override
     {
         std::size_t n = 0;
@@ -541,12 +601,52 @@ public:
             }
             store.finishRow();
             ++n;
-            step();
+            if (++given_ == stopAt_)
+                end(SQLITE_DONE); // the rest was read ahead
+            else
+                step();
         }
         return n;
     }
 
 private:
+    // The one line of the plan when it scans one table whole, in its order.
+    std::string plainScanOf(const std::string &text) const
+    {
+        Statement plan = prepare(db_, "EXPLAIN QUERY PLAN " + text);
+        std::string only;
+        int rows = 0;
+        while (sqlite3_step(plan.get()) == SQLITE_ROW) {
+            const auto *detail = reinterpret_cast<const char *>(sqlite3_column_text(plan.get(), 3));
+            only = detail ? detail : "";
+            ++rows;
+        }
+        const bool plain = rows == 1 && only.rfind("SCAN ", 0) == 0 && only.find(' ', 5) == std::string::npos;
+        return plain ? only : std::string();
+    }
+
+    // Whether the count is the engine's count of a b-tree (OP_Count).
+    bool countsByTree(const std::string &counting) const
+    {
+        Statement program = prepare(db_, "EXPLAIN " + counting);
+        while (sqlite3_step(program.get()) == SQLITE_ROW) {
+            const auto *opcode = reinterpret_cast<const char *>(sqlite3_column_text(program.get(), 1));
+            if (opcode && std::strcmp(opcode, "Count") == 0)
+                return true;
+        }
+        return false;
+    }
+
+    void end(int rc)
+    {
+        done_ = true;
+        uncount();
+        // Resetting ends the read at once, so its lock is not held any longer.
+        sqlite3_reset(stmt_.get());
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(errorOf(db_));
+    }
+
     void uncount()
     {
         if (!counted_)
@@ -559,14 +659,8 @@ private:
     void step()
     {
         const int rc = sqlite3_step(stmt_.get());
-        if (rc == SQLITE_ROW)
-            return;
-        done_ = true;
-        uncount();
-        // Resetting ends the read at once, so its lock is not held any longer.
-        sqlite3_reset(stmt_.get());
-        if (rc != SQLITE_DONE)
-            throw DatabaseError(errorOf(db_));
+        if (rc != SQLITE_ROW)
+            end(rc);
     }
 
     sqlite3 *db_;
@@ -576,6 +670,8 @@ private:
     UnfinishedReads &unfinished_;
     bool counted_ = false;
     bool done_ = false;
+    std::size_t given_ = 0;               // rows fetched so far
+    std::optional<std::size_t> stopAt_;   // where the last rows read ahead begin
     std::vector<ColumnInfo> columns_;
     TableKeys keys_;
 };

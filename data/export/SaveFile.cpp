@@ -3,24 +3,46 @@
 #include "data/Messages.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 namespace data {
 
-QString saveFile(const QString &path, const QByteArray &bytes)
+SaveFileStream::SaveFileStream(const QString &path) : path_(path), file_(path)
 {
-    QSaveFile file(path);
     // Unbuffered: bytes left in Qt's buffer are written by commit(), which
     // then renames the file over the old one even when they found the disk full.
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        reason = writeFailureReason(file.error(), file.errorString());
-    else if (reason = writeAll(file, bytes); reason.isEmpty() && !file.commit())
-        reason = writeFailureReason(file.error(), file.errorString());
-    if (reason.isEmpty())
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        reason_ = writeFailureReason(file_.error(), file_.errorString());
+}
+
+SaveFileStream::~SaveFileStream()
+{
+    if (!finished_)
+        file_.cancelWriting();
+}
+
+bool SaveFileStream::write(const QByteArray &bytes)
+{
+    if (reason_.isEmpty())
+        reason_ = writeAll(file_, bytes);
+    return reason_.isEmpty();
+}
+
+QString SaveFileStream::finish()
+{
+    finished_ = true;
+    if (reason_.isEmpty() && !file_.commit())
+        reason_ = writeFailureReason(file_.error(), file_.errorString());
+    if (reason_.isEmpty())
         return {};
-    file.cancelWriting();
-    return QString::fromStdString(messages::cannotWriteFile(path.toStdString(), reason.toStdString()));
+    file_.cancelWriting();
+    return QString::fromStdString(messages::cannotWriteFile(path_.toStdString(), reason_.toStdString()));
+}
+
+QString saveFile(const QString &path, const QByteArray &bytes)
+{
+    SaveFileStream file(path);
+    file.write(bytes);
+    return file.finish();
 }
 
 QString writeAll(QFileDevice &file, const QByteArray &bytes)

@@ -1,9 +1,30 @@
 #pragma once
 #include <QByteArray>
 #include <QFileDevice>
+#include <QSaveFile>
 #include <QString>
 
 namespace data {
+
+// A file written piece by piece through a file beside it, renamed over it
+// once finished (QSaveFile): a failure leaves no half file, and a file that
+// was there as it was. After the first failure nothing more is written.
+class SaveFileStream {
+public:
+    explicit SaveFileStream(const QString &path);
+    ~SaveFileStream(); // not finished: the file beside it goes
+    bool write(const QByteArray &bytes);
+    bool failed() const { return !reason_.isEmpty(); }
+    // Empty when all is written and in place; else the message for the user,
+    // naming the file and why.
+    QString finish();
+
+private:
+    QString path_;
+    QSaveFile file_;
+    QString reason_;
+    bool finished_ = false;
+};
 
 // Writes the bytes to the file at path through a file beside it, renamed
 // over it once all is written (QSaveFile): a failure leaves no half file,

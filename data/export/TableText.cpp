@@ -4,7 +4,7 @@ namespace data::tabletext {
 
 namespace {
 
-QString quotedIfHolds(const QString &cell, QStringView specials)
+void appendQuotedIfHolds(QString &text, const QString &cell, QStringView specials)
 {
     bool special = false;
     for (const QChar c : cell)
@@ -12,12 +12,18 @@ QString quotedIfHolds(const QString &cell, QStringView specials)
             special = true;
             break;
         }
-    if (!special)
-        return cell;
+    if (!special) {
+        text += cell;
+        return;
+    }
     QString quoted = cell;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    text += QLatin1Char('"');
+    text += quoted;
+    text += QLatin1Char('"');
 }
+
+constexpr QStringView kTabSpecials = u"\t\r\n\"";
 
 QString joined(const Rows &rows, QStringView specials, QChar separator, QStringView rowEnd, bool endLastRow)
 {
@@ -27,7 +33,7 @@ QString joined(const Rows &rows, QStringView specials, QChar separator, QStringV
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (c > 0)
                 text += separator;
-            text += quotedIfHolds(row.at(c), specials);
+            appendQuotedIfHolds(text, row.at(c), specials);
         }
         if (endLastRow || r + 1 < rows.size())
             text += rowEnd;
@@ -39,7 +45,7 @@ QString joined(const Rows &rows, QStringView specials, QChar separator, QStringV
 
 QString tabSeparated(const Rows &rows)
 {
-    return joined(rows, u"\t\r\n\"", QLatin1Char('\t'), u"\n", false);
+    return joined(rows, kTabSpecials, QLatin1Char('\t'), u"\n", false);
 }
 
 QString commaSeparated(const Rows &rows)
@@ -49,24 +55,53 @@ QString commaSeparated(const Rows &rows)
 
 QString htmlTable(const Rows &rows, bool firstRowIsTitles)
 {
-    QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>");
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const bool titles = firstRowIsTitles && r == 0;
-        html += QLatin1String("<tr>");
-        for (const QString &cell : rows.at(r)) {
-            QString escaped = cell.toHtmlEscaped();
-            escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-            escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-            escaped.replace(QLatin1Char('\r'), QLatin1String("<br>"));
-            html += titles ? QLatin1String("<th>") : QLatin1String("<td>");
-            html += escaped;
-            html += titles ? QLatin1String("</th>") : QLatin1String("</td>");
-        }
-        html += QLatin1String("</tr>");
+    ClipboardText text(firstRowIsTitles);
+    for (const QStringList &row : rows) {
+        for (const QString &cell : row)
+            text.addCell(cell);
+        text.endRow();
     }
-    html += QLatin1String("</table></body></html>");
-    return html;
+    return text.html();
 }
+
+ClipboardText::ClipboardText(bool firstRowIsTitles)
+    : html_(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>")), titles_(firstRowIsTitles)
+{
+}
+
+void ClipboardText::addCell(const QString &text)
+{
+    if (!rowBegun_) {
+        if (anyRow_)
+            tabSeparated_ += QLatin1Char('\n');
+        html_ += QLatin1String("<tr>");
+        rowBegun_ = anyRow_ = true;
+    } else {
+        tabSeparated_ += QLatin1Char('\t');
+    }
+    appendQuotedIfHolds(tabSeparated_, text, kTabSpecials);
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    escaped.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    html_ += titles_ ? QLatin1String("<th>") : QLatin1String("<td>");
+    html_ += escaped;
+    html_ += titles_ ? QLatin1String("</th>") : QLatin1String("</td>");
+}
+
+void ClipboardText::endRow()
+{
+    if (!rowBegun_) { // a row of no cells
+        if (anyRow_)
+            tabSeparated_ += QLatin1Char('\n');
+        html_ += QLatin1String("<tr>");
+        anyRow_ = true;
+    }
+    html_ += QLatin1String("</tr>");
+    rowBegun_ = titles_ = false;
+}
+
+QString ClipboardText::html() const { return html_ + QLatin1String("</table></body></html>"); }
 
 QByteArray csvFileBytes(const Rows &rows)
 {

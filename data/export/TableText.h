@@ -22,6 +22,25 @@ QString commaSeparated(const Rows &rows);
 // cell become <br>.
 QString htmlTable(const Rows &rows, bool firstRowIsTitles);
 
+// The clipboard's two texts built cell by cell as the rows come, so that a
+// copy of millions of rows never holds every cell's text besides them: the
+// texts tabSeparated and htmlTable give for the same rows.
+class ClipboardText {
+public:
+    explicit ClipboardText(bool firstRowIsTitles);
+    void addCell(const QString &text);
+    void endRow();
+    const QString &tabSeparated() const { return tabSeparated_; }
+    QString html() const; // the table, ended
+
+private:
+    QString tabSeparated_;
+    QString html_;
+    bool titles_;
+    bool rowBegun_ = false;
+    bool anyRow_ = false;
+};
+
 // What a CSV file holds: UTF-8 with a byte-order mark, so that a spreadsheet
 // reads the Chinese right.
 QByteArray csvFileBytes(const Rows &rows);

@@ -21,6 +21,12 @@ QString textFromUtf8(std::string_view utf8)
     return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+} // namespace
+
 int realChars(double value, char *buffer)
 {
     // The shortest form is at most 24 characters: room for ".0" after it.
@@ -41,16 +47,48 @@ QString realText(double value)
 
 QString blobText(std::string_view bytes)
 {
-    static constexpr char16_t digits[] = u"0123456789abcdef";
     QString text(qsizetype(2 + 2 * bytes.size()), Qt::Uninitialized);
     QChar *out = text.data();
     *out++ = QLatin1Char('\\');
     *out++ = QLatin1Char('x');
     for (const unsigned char c : bytes) {
-        *out++ = QChar(digits[c >> 4]);
-        *out++ = QChar(digits[c & 15]);
+        *out++ = QLatin1Char(kHexDigits[c >> 4]);
+        *out++ = QLatin1Char(kHexDigits[c & 15]);
     }
     return text;
+}
+
+void appendExactUtf8(const CellView &cell, QByteArray &out)
+{
+    char buffer[40];
+    switch (cell.type) {
+    case ValueType::Null: return;
+    case ValueType::Integer:
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, cell.integer).ptr - buffer);
+        return;
+    case ValueType::Real: out.append(buffer, realChars(cell.real, buffer)); return;
+    case ValueType::Text: {
+        const QByteArrayView bytes(cell.bytes.data(), qsizetype(cell.bytes.size()));
+        // Valid UTF-8 comes back from a QString byte for byte.
+        if (bytes.isValidUtf8())
+            out.append(bytes);
+        else
+            out.append(textFromUtf8(cell.bytes).toUtf8());
+        return;
+    }
+    case ValueType::Blob: {
+        const qsizetype at = out.size();
+        out.resize(at + 2 + 2 * qsizetype(cell.bytes.size()));
+        char *o = out.data() + at;
+        *o++ = '\\';
+        *o++ = 'x';
+        for (const unsigned char c : cell.bytes) {
+            *o++ = kHexDigits[c >> 4];
+            *o++ = kHexDigits[c & 15];
+        }
+        return;
+    }
+    }
 }
 
 QString exactText(const CellView &cell)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 #include <string_view>
@@ -31,6 +32,10 @@ QString blobText(std::string_view bytes);
 // The value as a text that reads back as itself: for the cell editor, copies
 // and exports. NULL is the empty text.
 QString exactText(const CellView &cell);
+
+// exactText() as UTF-8, appended: the same bytes, without a QString of
+// each cell, for exports of millions of them.
+void appendExactUtf8(const CellView &cell, QByteArray &out);
 
 // Whether exactText(), edited as a line of text and written back, gives the
 // value itself: not for a blob, nor for a text that is not valid UTF-8.

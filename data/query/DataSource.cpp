@@ -7,6 +7,9 @@
 #include "data/export/ValueText.h"
 #include "data/query/HugeResults.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace data {
 
 namespace {
@@ -36,7 +39,7 @@ DataSource::DataSource(Query *query, QObject *parent)
 {
     toEndTimer_.setSingleShot(true);
     announced_.start();
-    connect(&toEndTimer_, &QTimer::timeout, this, &DataSource::readRestSoon);
+    connect(&toEndTimer_, &QTimer::timeout, this, [this] { readRestSoon(); });
     catchUpTimer_.setSingleShot(true);
     connect(&catchUpTimer_, &QTimer::timeout, this, &DataSource::catchUp);
     connect(query_, &Query::resultAboutToChange, this, &DataSource::resultAboutToChange);
@@ -59,6 +62,8 @@ void DataSource::resultAboutToChange()
     toEndTimer_.stop();
     catchUpTimer_.stop();
     endPending_ = false;
+    lastRowsWanted_ = false;
+    lastRowsComing_ = false;
     beginResetModel();
 }
 
@@ -115,7 +120,9 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
     if (!result || !index.isValid() || index.row() >= shownRows_ || index.column() >= result->fieldCount())
         return {};
     const int row = index.row(), column = index.column();
-    // Reading a cell may decompress it: only for the roles that need it.
+    if (result->rows().isUnread(std::size_t(row)))
+        return {};
+    // Reading a cell may read its block back from the spill file: only for the roles that need it.
     const Value *given = result->editor().givenValue(row, column);
     const auto cell = [&] { return given ? viewOf(*given) : result->rows().cell(std::size_t(row), std::size_t(column)); };
     const QString *typed = result->editor().typedText(row, column);
@@ -153,7 +160,7 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
 bool DataSource::canFetchMore(const QModelIndex &parent) const
 {
     const Result *result = query_->result();
-    return !parent.isValid() && result && result->canFetchMore() && !query_->connection()->busy();
+    return !parent.isValid() && result && result->canFetchMore() && !query_->connection()->busy() && !changingRows_;
 }
 
 void DataSource::fetchMore(const QModelIndex &parent)
@@ -164,14 +171,16 @@ void DataSource::fetchMore(const QModelIndex &parent)
 
 // While other work runs on the connection (a view asking from inside its
 // wait), nothing is read: the view asks again as it scrolls.
-void DataSource::readRows(std::size_t maxRows, Announce when)
+void DataSource::readRows(std::size_t maxRows, Announce when, const std::function<void()> &arrived, bool lastRowsFirst)
 {
     Result *result = query_->result();
-    if (!result || !result->canFetchMore() || query_->connection()->busy())
+    if (!result || !result->canFetchMore() || query_->connection()->busy() || changingRows_)
         return;
     QString failure;
+    std::size_t filledUpTo = 0;
     try {
-        result->read(maxRows, [this, when] {
+        result->read(maxRows, [this, when, &arrived, &filledUpTo] {
+            followUnread(filledUpTo);
             // Rows reach the views a few times a second rather than after
             // every batch: each announcement costs a view work in proportion
             // to all its rows. Then in a turn of the event loop of their own,
@@ -181,18 +190,67 @@ void DataSource::readRows(std::size_t maxRows, Announce when)
                 announceRows();
             else if (announced_.hasExpired(huge::kAnnounceMs))
                 catchUpTimer_.start(0);
-        });
+            if (arrived)
+                arrived();
+        }, lastRowsFirst);
     } catch (const CancelledError &) {
         // The user stopped it: the rows read so far stay, the rest can follow later.
     } catch (const DatabaseError &e) {
         failure = QString::fromUtf8(e.what());
     }
+    dropUnread();
     if (when == Announce::Now)
         announceRows();
     else if (behind())
         catchUpTimer_.start(0);
     if (!failure.isEmpty())
         emit readFailed(failure);
+}
+
+// The last rows read ahead reach the views with all rows before them, in
+// pieces as any rows do (catchUp), and lastRowsRead then; the rows read
+// after them fill those not read yet, which the views repaint.
+void DataSource::followUnread(std::size_t &filledUpTo)
+{
+    const RowStore &rows = query_->result()->rows();
+    if (rows.unreadRows() && !filledUpTo) {
+        filledUpTo = rows.unreadFrom();
+        lastRowsComing_ = true;
+        catchUpTimer_.start(0);
+        return;
+    }
+    if (!filledUpTo)
+        return;
+    const std::size_t from = filledUpTo;
+    filledUpTo = rows.unreadRows() ? rows.unreadFrom() : rows.rowCount();
+    // Rows the views learn of later come filled.
+    const std::size_t to = std::min(filledUpTo, std::size_t(shownRows_));
+    if (to > from)
+        emit dataChanged(index(int(from), 0), index(int(to) - 1, columnCount() - 1));
+    if (!rows.unreadRows())
+        filledUpTo = 0;
+}
+
+// A read that stopped before the rows not read yet were: the last rows read
+// ahead go with them, so that the rows the views hold are in order.
+void DataSource::dropUnread()
+{
+    Result *result = query_->result();
+    if (!result || !result->rows().unreadRows())
+        return;
+    lastRowsComing_ = false;
+    const int from = int(result->rows().unreadFrom());
+    if (from >= shownRows_) {
+        result->dropUnread();
+        return;
+    }
+    changingRows_ = true;
+    beginRemoveRows({}, from, shownRows_ - 1);
+    result->dropUnread();
+    shownRows_ = from;
+    endRemoveRows();
+    changingRows_ = false;
+    emit lastRowsDropped();
 }
 
 bool DataSource::behind() const
@@ -209,21 +267,24 @@ void DataSource::announceRows(int most)
     const int total = result ? int(result->rows().rowCount()) : 0;
     const int shown = total - shownRows_ > most ? shownRows_ + most : total;
     if (shown > shownRows_) {
+        changingRows_ = true;
         beginInsertRows({}, shownRows_, shown - 1);
         shownRows_ = shown;
         endInsertRows();
+        changingRows_ = false;
     }
 }
 
 // Waits for work in progress (the connection's idle), then reads the rest
 // as work of its own.
-void DataSource::readRestSoon()
+void DataSource::readRestSoon(bool lastRowsFirst)
 {
     if (isFullyRead() && !behind()) {
         emit fullyRead();
         return;
     }
     endPending_ = true;
+    lastRowsWanted_ = lastRowsWanted_ || lastRowsFirst;
     if (isFullyRead()) {
         catchUpTimer_.start(0);
         return;
@@ -231,7 +292,8 @@ void DataSource::readRestSoon()
     if (query_->connection()->busy())
         return; // idle brings it back
     toEndTimer_.stop();
-    readRows(Result::kAllRows, Announce::Periodically);
+    const bool lastFirst = std::exchange(lastRowsWanted_, false);
+    readRows(Result::kAllRows, Announce::Periodically, {}, lastFirst);
     catchUpTimer_.start(0);
 }
 
@@ -241,12 +303,18 @@ void DataSource::readRestSoon()
 void DataSource::catchUp()
 {
     if (behind()) {
-        announceRows(huge::kMostRowsAnnounced);
+        QElapsedTimer turn;
+        turn.start();
+        do
+            announceRows(huge::kMostRowsAnnounced);
+        while (lastRowsComing_ && behind() && !turn.hasExpired(huge::kLastRowsTurnMs));
         // Started anew after the piece, not repeating: a repeating timer
         // falls due again before timers waiting meanwhile, which then wait on.
         catchUpTimer_.start(0);
         return;
     }
+    if (std::exchange(lastRowsComing_, false))
+        emit lastRowsRead();
     if (!endPending_ || query_->connection()->busy())
         return;
     endPending_ = false;
@@ -254,9 +322,9 @@ void DataSource::catchUp()
         emit fullyRead();
 }
 
-bool DataSource::readRest()
+bool DataSource::readRest(const std::function<void()> &arrived)
 {
-    readRows(Result::kAllRows, Announce::Periodically);
+    readRows(Result::kAllRows, Announce::Periodically, arrived);
     announceRows(); // every row, now: the caller goes on with them
     return isFullyRead();
 }
@@ -271,7 +339,8 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const Result *result = query_->result();
-    if (index.isValid() && result && index.row() < shownRows_ && result->editor().takesTyping(index.row(), index.column()))
+    if (index.isValid() && result && index.row() < shownRows_ && !result->rows().isUnread(std::size_t(index.row())) &&
+        result->editor().takesTyping(index.row(), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

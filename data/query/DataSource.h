@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 
 namespace data {
@@ -58,14 +59,24 @@ public:
 
     // Reads the rest as work on the connection (after any work in progress);
     // fullyRead() when done. A cancelled read keeps the rows read so far.
-    void readRestSoon();
+    // With lastRowsFirst the result's last rows come first where the engine
+    // can tell them at once (lastRowsRead), the views then holding every row,
+    // those not read yet as empty cells that fill as the rest comes; a read
+    // that stops leaves only the rows read in order (lastRowsDropped).
+    void readRestSoon(bool lastRowsFirst = false);
     bool isFullyRead() const;
     // Reads the rest now, as one piece of work; false when it stopped before
-    // the end (cancelled, failed, or other work in progress).
-    bool readRest();
+    // the end (cancelled, failed, or other work in progress). Each batch that
+    // reaches the result meanwhile calls arrived, its rows in the result's
+    // store before the views learn of them.
+    bool readRest(const std::function<void()> &arrived = {});
 
 signals:
     void fullyRead();
+    // The last rows were read ahead of the rest, and the views hold them.
+    void lastRowsRead();
+    // A read that stopped took them out again, with the rows not read yet.
+    void lastRowsDropped();
     // A read after opening failed; the result ends where it stopped.
     void readFailed(const QString &message);
     // The row at that place started or ended editing, for the record indicator.
@@ -76,7 +87,10 @@ private:
     void resultChanged();
     void followEditor(RowEditor &editor);
     enum class Announce { Now, Periodically };
-    void readRows(std::size_t maxRows, Announce when);
+    void readRows(std::size_t maxRows, Announce when, const std::function<void()> &arrived = {},
+                  bool lastRowsFirst = false);
+    void followUnread(std::size_t &filledUpTo);
+    void dropUnread();
     void announceRows(int most = std::numeric_limits<int>::max());
     void catchUp();
     bool behind() const; // the store has rows the views have not learnt of
@@ -87,6 +101,9 @@ private:
     QTimer catchUpTimer_; // then shows the rows left over, piece by piece
     QElapsedTimer announced_; // since views last learnt of new rows
     bool endPending_ = false; // readRestSoon tells fullyRead once the views have every row
+    bool lastRowsWanted_ = false; // the pending readRestSoon reads the last rows first
+    bool lastRowsComing_ = false; // read ahead: lastRowsRead once the views hold every row
+    bool changingRows_ = false;   // rows coming or going: a view told of it reads none meanwhile
 };
 
 } // namespace data

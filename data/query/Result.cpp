@@ -3,10 +3,12 @@
 #include "data/work/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Messages.h"
+#include "data/query/HugeResults.h"
 
 #include <QElapsedTimer>
 
 #include <bit>
+#include <cerrno>
 
 namespace data {
 
@@ -53,22 +55,39 @@ void Result::handOver(std::unique_ptr<RowStore> batch)
         work->wake();
 }
 
+void Result::handOverLast(std::unique_ptr<RowStore> last, std::size_t unread)
+{
+    {
+        std::lock_guard lock(batchesMutex_);
+        lastRows_ = std::move(last);
+        unreadBefore_ = unread;
+    }
+    if (DatabaseWork *work = connection_.backend().work())
+        work->wake();
+}
+
 void Result::takeBatches()
 {
     std::deque<std::unique_ptr<RowStore>> batches;
+    std::unique_ptr<RowStore> last;
+    std::size_t unread = 0;
     {
         std::lock_guard lock(batchesMutex_);
         batches.swap(batches_);
+        last.swap(lastRows_);
+        unread = unreadBefore_;
     }
-    if (batches.empty())
+    if (batches.empty() && !last)
         return;
+    if (last)
+        rows_.adoptLast(std::move(*last), unread);
     for (auto &batch : batches)
         rows_.adopt(std::move(*batch));
     if (arrived_)
         arrived_();
 }
 
-void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
+void Result::read(std::size_t maxRows, const std::function<void()> &arrived, bool lastRowsFirst)
 {
     if (!more_)
         return;
@@ -83,64 +102,75 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived)
             std::size_t left = maxRows;
             QElapsedTimer sinceHandOver;
             sinceHandOver.start();
-            const auto newBatch = [columnCount](std::size_t blockSize) {
+            // Past the budget, the batches' full blocks go to the spill file
+            // here, on the worker, and reach the store as places in it.
+            const auto newBatch = [&](std::size_t blockSize) {
                 auto store = std::make_unique<RowStore>(columnCount, blockSize);
-                store->compressAddedLongValues();
+                store->spillPast(budget_, spill_);
                 return store;
             };
-            auto batch = newBatch(RowStore::kSmallestBlockSize);
-            // The batch before, its long values still being stored: handed
-            // over one step later, so that the reading need not wait for them.
-            std::unique_ptr<RowStore> storing;
-            const auto handOverStored = [&] {
-                if (storing) {
-                    storing->settleLongValues();
-                    handOver(std::move(storing));
+            bool lastRead = false;
+            if (lastRowsFirst && maxRows == kAllRows) {
+                auto last = newBatch(RowStore::kSmallestBlockSize);
+                std::size_t unread = 0;
+                if ((lastRead = cursor_->readLastRows(*last, huge::kFetchRows, huge::kFewestRowsBeforeLast, unread))) {
+                    try {
+                        last->seal();
+                    } catch (...) {
+                        cursor_->forgetLastRows();
+                        throw;
+                    }
+                    handOverLast(std::move(last), unread);
                 }
-            };
+            }
+            auto batch = newBatch(RowStore::kSmallestBlockSize);
             try {
                 while (left > 0 && !cursor_->atEnd()) {
                     if (work->isCancelled())
                         throw CancelledError(false);
-                    const std::size_t before = batch->rowBytes();
+                    const std::size_t before = batch->byteCount();
                     const std::size_t n = cursor_->fetch(*batch, std::min(left, kStepRows));
                     left -= n;
                     work->addRows(std::int64_t(n));
                     // Best as the batch's last block fills: the store takes a
                     // batch's blocks whole, and the rest of the last stays unused.
-                    const bool full = batch->spareBytes() < 2 * (batch->rowBytes() - before);
+                    const bool full = batch->spareBytes() < 2 * (batch->byteCount() - before);
                     if ((sinceHandOver.hasExpired(kHandOverMs) && (full || sinceHandOver.hasExpired(kLongestHoldMs))) ||
                         batch->rowCount() >= kLargestBatch) {
                         // The next batch starts at blocks as large as this one
                         // filled: a fast read goes on in the largest, readied
                         // ahead (BlockSupply), not growing from small ones again,
                         // which take their memory from the system page by page.
-                        // Long values are kept apart: they do not count here.
                         const std::size_t blockSize =
-                            std::min(batch->nextBlockSize(), std::bit_floor(std::max(batch->rowBytes(), RowStore::kSmallestBlockSize)));
-                        batch->flushLongValues();
-                        handOverStored();
-                        storing = std::move(batch);
+                            std::min(batch->nextBlockSize(), std::bit_floor(std::max(batch->byteCount(), RowStore::kSmallestBlockSize)));
+                        batch->seal();
+                        handOver(std::move(batch));
                         batch = newBatch(blockSize);
                         sinceHandOver.start();
                     }
                 }
             } catch (...) {
+                if (lastRead)
+                    cursor_->forgetLastRows(); // the rows read ahead go: they come again in order
                 more_ = !cursor_->atEnd();
-                // The rows read stay, unless their long values could not be stored.
+                // The rows read stay: a block the file did not take stays in memory.
                 try {
-                    handOverStored();
-                    batch->settleLongValues();
-                    handOver(std::move(batch));
-                } catch (...) {
+                    batch->seal();
+                } catch (const SpillError &) {
                 }
+                handOver(std::move(batch));
                 throw;
             }
             more_ = !cursor_->atEnd();
-            handOverStored();
-            batch->settleLongValues();
+            batch->seal();
             handOver(std::move(batch));
         }, [this] { takeBatches(); });
+    } catch (const SpillError &e) {
+        // A full disk ends the read where it is.
+        arrived_ = nullptr;
+        more_ = false;
+        const bool full = e.error() == ENOSPC || e.error() == EDQUOT || e.error() == EFBIG;
+        throw DatabaseError(messages::spillFailed(full ? messages::kDiskFull : e.what()));
     } catch (...) {
         arrived_ = nullptr;
         throw;

@@ -1,5 +1,6 @@
 #include "data/store/BlockSupply.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -33,12 +34,33 @@ void touch(void *block, std::size_t size)
 }
 } // namespace
 
+namespace {
+std::atomic<BlockSupply *> running{nullptr};
+} // namespace
+
 void *BlockSupply::take(std::size_t &size)
 {
     if (size < kLeastSize || size > kMostSize)
         return nullptr;
     static BlockSupply supply;
+    running = &supply;
     return supply.next(size);
+}
+
+void BlockSupply::release()
+{
+    BlockSupply *supply = running.load();
+    if (!supply)
+        return;
+    void *block = nullptr;
+    {
+        std::lock_guard lock(supply->mutex_);
+        block = supply->ready_;
+        supply->ready_ = nullptr;
+        supply->readySize_ = 0;
+        supply->wantedSize_ = 0;
+    }
+    std::free(block);
 }
 
 void *BlockSupply::next(std::size_t &size)
@@ -69,7 +91,7 @@ void BlockSupply::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wanted_.wait(lock, [this] { return quit_ || !ready_; });
+        wanted_.wait(lock, [this] { return quit_ || (!ready_ && wantedSize_); });
         if (quit_)
             return;
         const std::size_t size = wantedSize_;

@@ -26,6 +26,9 @@ public:
     // std::free; or null when none is ready that large (the caller allocates
     // one itself). size is a multiple of kLeastSize.
     static void *take(std::size_t &size);
+    // No block ahead any more, until the next take: a store past its memory
+    // budget asks for none.
+    static void release();
 
     BlockSupply(const BlockSupply &) = delete;
     BlockSupply &operator=(const BlockSupply &) = delete;

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,7 +39,29 @@ std::size_t begunSoFar()
     return begun.size();
 }
 
+std::atomic<sqlite3_int64> heldRow{0};
+
+void holdAtRow(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const sqlite3_int64 i = sqlite3_value_int64(arguments[0]);
+    for (int waited = 0; i == heldRow && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sqlite3_result_int64(context, i);
+}
+
+int addHoldFunction(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    return sqlite3_create_function(db, "等候", 1, SQLITE_UTF8, nullptr, holdAtRow, nullptr, nullptr);
+}
+
+[[maybe_unused]] const int holding = sqlite3_auto_extension(reinterpret_cast<void (*)()>(addHoldFunction));
+
 } // namespace
+
+void holdReadsAtRow(int row)
+{
+    heldRow = row;
+}
 
 SlowPartWatch::SlowPartWatch(const TestDatabase &db, const QString &sqliteText)
     : db_(db), sqliteText_(sqliteText.trimmed()), from_(begunSoFar())

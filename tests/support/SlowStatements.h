@@ -33,6 +33,12 @@ inline QString endlessRows(TestDatabase::Engine engine)
                : "Select generate_series(1, 1000000000) As i";
 }
 
+// SQLite's 等候(i), on every connection the process opens: it gives i, and
+// a read reaching the row i == row waits there (ten seconds at most) until
+// holdReadsAtRow(0) lets it go on. Rows read ahead of that one are then
+// seen before the rest.
+void holdReadsAtRow(int row);
+
 // Another user's lock that a write to order 1001 waits for: on SQLite the
 // whole database's, on PostgreSQL the row's. It holds until other commits.
 inline void lockOrder1001(OtherUser &other, TestDatabase::Engine engine)

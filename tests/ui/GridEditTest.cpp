@@ -5,6 +5,7 @@
 #include "data/query/DataSource.h"
 #include "data/query/Query.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/SlowStatements.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestWindow.h"
 #include "ui/controls/CheckListBox.h"
@@ -129,6 +130,7 @@ private slots:
     void ctrlEndReachesTheLastRowOfTheWholeResult_data() { addEngineRows(); }
     void ctrlEndReachesTheLastRowOfTheWholeResult();
     void ctrlEndWaitsForTheArrivedRowsToBePlaced();
+    void ctrlEndPaintsTheLastRowBeforeTheRest();
     void rowsReadForAnExportArePaintedSoon();
     void appendedRowGoesBelowTheWholeResult_data() { addEngineRows(); }
     void appendedRowGoesBelowTheWholeResult();
@@ -840,6 +842,49 @@ void GridEditTest::ctrlEndWaitsForTheArrivedRowsToBePlaced()
     QCOMPARE(w.currentRow(), 5000);
     QCOMPARE(w.state(5000), RowState::Insert);
     QVERIFY(w.grid()->viewport()->rect().intersects(w.grid()->visualRect(w.grid()->currentIndex())));
+}
+
+// On SQLite the last rows come ahead of the rest: the last row is current
+// and painted, the scroll bar spanning every row, while the middle is still
+// to be read (held half way); then the middle fills in, in order.
+void GridEditTest::ctrlEndPaintsTheLastRowBeforeTheRest()
+{
+    constexpr int kRows = 150000;
+    TestDatabase db(Engine::Sqlite, "CREATE TABLE 大表 (編號 INTEGER PRIMARY KEY, 值 INTEGER);"
+                                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 150000) "
+                                    "INSERT INTO 大表 SELECT i, i FROM s;");
+    Window w(db);
+    ModalWatcher boxes;
+    holdReadsAtRow(kRows / 2);
+    w.run("Select *, 等候(編號) As 候 From 大表");
+    QVERIFY(w.rows() < kRows / 2);
+    bool paintedEarly = false;
+    QString lastCell, middleCell = "?";
+    int barMaximum = -1;
+    EventWatcher paints(w.grid()->viewport(), QEvent::Paint, [&] {
+        if (paintedEarly || w.currentRow() != kRows - 1 || w.source()->rowCount() != kRows)
+            return;
+        paintedEarly = true;
+        lastCell = w.cell(kRows - 1, 1);
+        middleCell = w.cell(kRows / 2 + 10, 1);
+        barMaximum = w.grid()->verticalScrollBar()->maximum();
+        holdReadsAtRow(0);
+    });
+    w.grid()->setFocus();
+    w.grid()->setCurrentIndex(w.grid()->model()->index(0, 1));
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    holdReadsAtRow(0);
+    QTRY_VERIFY(w.source()->isFullyRead());
+    QVERIFY(paintedEarly);
+    QCOMPARE(lastCell, QString::number(kRows));
+    QCOMPARE(middleCell, QString());
+    QCOMPARE(w.currentRow(), kRows - 1);
+    QCOMPARE(w.grid()->currentIndex().column(), 1);
+    QCOMPARE(w.rows(), kRows);
+    QCOMPARE(w.grid()->verticalScrollBar()->maximum(), barMaximum);
+    for (int row = 0; row < kRows; row += 997)
+        QCOMPARE(w.cell(row, 1), QString::number(row + 1));
+    QVERIFY(boxes.seen.isEmpty());
 }
 
 // Nothing waits for them, and none follow: the grid shows them.

@@ -20,6 +20,7 @@
 #include "ui/Unit1.h"
 #include "ui/WaitBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -96,6 +97,7 @@ private slots:
     void cancelledGridWriteWaitingForALock();
     void cancelledReadToEndKeepsItsRows_data() { addEngineRows(); }
     void cancelledReadToEndKeepsItsRows();
+    void cancelAfterTheLastRowsLeavesTheRowsInOrder();
     void cancelThatEndsTheUsersTransactionAsksFirst();
     void closingCancelsFirst_data() { addEngineRows(); }
     void closingCancelsFirst();
@@ -208,6 +210,66 @@ void WaitBoxTest::cancelledReadToEndKeepsItsRows()
         QVERIFY(rows->canFetchMore({}));
     }
     QCOMPARE(w->CheckListBox1->entryCount(), 1);
+    QCOMPARE(boxes.seen.size(), 0);
+}
+
+// Ctrl+End on SQLite shows the last rows first; 取消 while the middle is
+// read (held half way) leaves the rows read in order, the last rows gone
+// with the rest, and the grid on the last row read, in the column it was
+// in. Ctrl+End then reads all.
+void WaitBoxTest::cancelAfterTheLastRowsLeavesTheRowsInOrder()
+{
+    constexpr int kRows = 150000;
+    TestDatabase db(Engine::Sqlite, "CREATE TABLE 大表 (編號 INTEGER PRIMARY KEY, 值 INTEGER);"
+                                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 150000) "
+                                    "INSERT INTO 大表 SELECT i, i FROM s;");
+    TestWindow w(db.name());
+    auto *grid = static_cast<GridModel *>(w->DBGrid1->model());
+    grid->setRangeRows(10000); // the last rows come in a range of their own
+    ModalWatcher boxes;
+    holdReadsAtRow(kRows / 2);
+    w.run("Select *, 等候(編號) As 候 From 大表");
+    QAbstractItemModel *rows = w->DataSource1;
+    // Every row in, filled and out again, by Qt's rules.
+    QAbstractItemModelTester sourceRules(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester gridRules(grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    bool lastRowsFirst = false;
+    connect(w->DataSource1, &data::DataSource::lastRowsRead, this, [&] { lastRowsFirst = rows->rowCount() == kRows; });
+    int rowsAtDrop = -1, currentAtDrop = -1, columnAtDrop = -1;
+    connect(w->DataSource1, &data::DataSource::lastRowsDropped, this, [&] {
+        rowsAtDrop = rows->rowCount();
+        currentAtDrop = grid->rangeStart() + w->DBGrid1->currentIndex().row();
+        columnAtDrop = w->DBGrid1->currentIndex().column();
+    });
+    WhileWaiting seen;
+    AtBox atBox(w.form.get(), seen, [](ui::WaitBox *box) {
+        pressCancel(box);
+        holdReadsAtRow(0); // the engine meets the cancel once the row goes on
+    });
+    w->DBGrid1->setFocus();
+    w->DBGrid1->setCurrentIndex(grid->index(0, 1));
+    QTest::keyClick(w->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    holdReadsAtRow(0);
+    QVERIFY(seen.shown);
+    QVERIFY(lastRowsFirst);
+    const int kept = rows->rowCount();
+    QVERIFY2(kept >= kRows / 2 - 1 && kept < kRows - 2048, qPrintable(QString::number(kept)));
+    for (int row = 0; row < kept; row += 997)
+        QCOMPARE(rows->index(row, 1).data(Qt::EditRole).toString(), QString::number(row + 1));
+    QCOMPARE(rows->index(kept - 1, 1).data(Qt::EditRole).toString(), QString::number(kept));
+    QCOMPARE(grid->allRows(), kept);
+    // The last row read then (the view may read a screen more as it goes there).
+    QVERIFY2(currentAtDrop >= kRows / 2 - 2 && currentAtDrop < rowsAtDrop && rowsAtDrop <= kept,
+             qPrintable(QString("%1 of %2").arg(currentAtDrop).arg(rowsAtDrop)));
+    QCOMPARE(columnAtDrop, 1);
+    QVERIFY(w->DBGrid1->currentIndex().isValid());
+    QVERIFY(rows->canFetchMore({}));
+
+    QTest::keyClick(w->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(grid->rangeStart() + w->DBGrid1->currentIndex().row(), kRows - 1);
+    QCOMPARE(rows->rowCount(), kRows);
+    for (int row = 0; row < kRows; row += 997)
+        QCOMPARE(rows->index(row, 1).data(Qt::EditRole).toString(), QString::number(row + 1));
     QCOMPARE(boxes.seen.size(), 0);
 }
 

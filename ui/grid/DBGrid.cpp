@@ -304,6 +304,8 @@ void DBGrid::setDataSource(data::DataSource *source)
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { wholeSelected_ = false; });
     connect(source, &data::DataSource::fullyRead, this, &DBGrid::sourceFullyRead);
     finder_.follow(source);
+    connect(source, &data::DataSource::lastRowsRead, this, &DBGrid::sourceLastRowsRead);
+    connect(source, &data::DataSource::lastRowsDropped, this, &DBGrid::sourceLastRowsDropped);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { endColumn_.reset(); });
     connect(model_, &GridModel::sortChanged, this, &DBGrid::showSortMark);
     showSortMark();
@@ -561,7 +563,23 @@ void DBGrid::goToEnd()
     if (!hasRows() || !editing_.post())
         return;
     endColumn_ = currentColumn();
-    model_->source()->readRestSoon();
+    model_->source()->readRestSoon(true);
+}
+
+// The last rows came ahead of the rest: the grid goes there now, and again
+// once all is read.
+void DBGrid::sourceLastRowsRead()
+{
+    if (endColumn_ && hasRows())
+        goToGridRow(model_->allRows() - 1, *endColumn_);
+}
+
+// 取消 took the last rows out again: a grid that was on one of them goes
+// to the last row read.
+void DBGrid::sourceLastRowsDropped()
+{
+    if (hasRows() && !currentIndex().isValid())
+        goToGridRow(model_->allRows() - 1, endColumn_.value_or(currentColumn()));
 }
 
 void DBGrid::sourceFullyRead()

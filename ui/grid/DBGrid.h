@@ -123,6 +123,8 @@ private:
     bool tabMove(bool forward);
     void goToEnd();
     void sourceFullyRead();
+    void sourceLastRowsRead();
+    void sourceLastRowsDropped();
     void titleClicked(int column);
     void showSortMark();
     void readWholeResult();

@@ -1,8 +1,10 @@
 #include "ui/grid/GridClipboard.h"
 
 #include "data/query/DataSource.h"
-#include "data/export/SaveFile.h"
+#include "data/export/CsvFile.h"
 #include "data/export/TableText.h"
+#include "data/query/Query.h"
+#include "data/store/RowStore.h"
 #include "ui/grid/DBGrid.h"
 #include "ui/FileDialogs.h"
 #include "ui/grid/GridModel.h"
@@ -72,43 +74,77 @@ GridClipboard::Block GridClipboard::wholeResult() const
 
 // Each value as a text that reads back as itself (a REAL with its point, a
 // blob in hex, a text as stored), the typed text of a row being edited; NULL
-// as empty.
-QList<QStringList> GridClipboard::textOf(const Block &block, bool withTitles) const
-{
-    const GridModel *model = grid_->model_;
-    QList<QStringList> rows;
-    if (withTitles) {
-        QStringList titles;
-        for (int c : block.columns)
-            titles << model->headerData(c, Qt::Horizontal).toString();
-        rows << titles;
-    }
-    for (int r = block.top; r <= block.bottom; ++r) {
-        QStringList cells;
-        cells.reserve(block.columns.size());
-        for (int c : block.columns)
-            cells << model->anyRowData(r, c, Qt::EditRole).toString();
-        rows << cells;
-    }
-    return rows;
-}
-
+// as empty. Built row by row: a copy of the whole result holds its texts only.
 void GridClipboard::copySelection(bool withTitles) const
 {
     const Block block = selectedBlock();
     if (block.columns.isEmpty() || block.bottom < block.top)
         return;
-    const QList<QStringList> rows = textOf(block, withTitles);
+    const GridModel *model = grid_->model_;
+    data::tabletext::ClipboardText text(withTitles);
+    if (withTitles) {
+        for (int c : block.columns)
+            text.addCell(model->headerData(c, Qt::Horizontal).toString());
+        text.endRow();
+    }
+    for (int r = block.top; r <= block.bottom; ++r) {
+        for (int c : block.columns)
+            text.addCell(model->anyRowData(r, c, Qt::EditRole).toString());
+        text.endRow();
+    }
     auto *mime = new QMimeData;
-    mime->setText(data::tabletext::tabSeparated(rows));
-    mime->setHtml(data::tabletext::htmlTable(rows, withTitles));
+    mime->setText(text.tabSeparated());
+    mime->setHtml(text.html());
     QApplication::clipboard()->setMimeData(mime);
 }
 
+// Streamed: the rows go into the file as they reach the result, those there
+// first, then each batch as it is read. Until a sort the grid's rows are the
+// result's, in its order; a sorted grid holds every row already.
 QString GridClipboard::exportCsv(const QString &path) const
 {
-    grid_->readWholeResult();
-    return data::saveFile(path, data::tabletext::csvFileBytes(textOf(wholeResult(), true)));
+    data::CsvFile csv(path);
+    const GridModel *model = grid_->model_;
+    if (!model)
+        return csv.finish();
+    const QList<int> columns = wholeResult().columns;
+    std::vector<int> fields;
+    for (int c : columns) {
+        csv.addText(model->headerData(c, Qt::Horizontal).toString());
+        fields.push_back(model->sourceColumn(c));
+    }
+    csv.endRow();
+    data::DataSource *source = model->source();
+    const data::Result *result = source->query()->result();
+    if (!result)
+        return csv.finish();
+    const bool sorted = model->isSorted();
+    std::vector<data::CellView> cells;
+    std::size_t written = 0;
+    const auto writeUpTo = [&](std::size_t end) {
+        for (; written < end && !csv.failed(); ++written) {
+            const int row = sorted ? model->anySourceRow(int(written)) : int(written);
+            result->rows().cells(std::size_t(row), cells);
+            for (const int field : fields) {
+                if (field < 0)
+                    csv.addText({});
+                else if (const QString *typed = result->editor().typedText(row, field))
+                    csv.addText(*typed);
+                else
+                    csv.addCell(cells[std::size_t(field)]);
+            }
+            csv.endRow();
+        }
+    };
+    if (sorted) {
+        writeUpTo(std::size_t(model->allRows()));
+        return csv.finish();
+    }
+    const auto inStore = [&] { return result->rows().rowCount(); };
+    writeUpTo(inStore());
+    source->readRest([&] { writeUpTo(inStore()); });
+    writeUpTo(inStore());
+    return csv.finish();
 }
 
 void GridClipboard::exportCsvAsked() const

@@ -14,8 +14,9 @@ public:
     explicit GridClipboard(DBGrid *grid) : grid_(grid) {}
 
     void copySelection(bool withTitles) const;
-    // The whole result, every row read first, as CSV with the titles. An
-    // empty text when written; else why not, and no file is left half written.
+    // The whole result, the rest read meanwhile, as CSV with the titles,
+    // written as the rows come. An empty text when written; else why not,
+    // and no file is left half written.
     QString exportCsv(const QString &path) const;
     // Asks for a file and exports to it; a failure goes to the error report.
     void exportCsvAsked() const;
@@ -29,7 +30,6 @@ private:
     Block selectedBlock() const;
     Block wholeResult() const;
     QList<int> inGridOrder(QList<int> columns) const;
-    QList<QStringList> textOf(const Block &block, bool withTitles) const;
 
     DBGrid *grid_;
 };

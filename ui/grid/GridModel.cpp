@@ -295,11 +295,13 @@ void GridModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataS
     cellData(mapToSource(index), roleDataSpan);
 }
 
+int GridModel::anySourceRow(int gridRow) const { return order_.sourceRow(gridRow); }
+
 QVariant GridModel::anyRowData(int gridRow, int column, int role) const
 {
     const int field = sourceColumn(column);
     QModelRoleData one(role);
-    cellData(field < 0 ? QModelIndex() : source_->index(order_.sourceRow(gridRow), field), QModelRoleDataSpan(one));
+    cellData(field < 0 ? QModelIndex() : source_->index(anySourceRow(gridRow), field), QModelRoleDataSpan(one));
     return one.data();
 }
 

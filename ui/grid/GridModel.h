@@ -61,6 +61,8 @@ public:
     void moveRange(int start);
     // A cell of any grid row, as data() gives those of the range.
     QVariant anyRowData(int gridRow, int column, int role) const;
+    // The source row of any grid row.
+    int anySourceRow(int gridRow) const;
 
     QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;

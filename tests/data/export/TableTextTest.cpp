@@ -1,14 +1,19 @@
 // Cells as other programs read them: tab-separated and HTML for the
 // clipboard, CSV for a file.
 #include "data/store/RowStore.h"
+#include "data/export/CsvFile.h"
 #include "data/export/TableText.h"
 #include "data/export/ValueText.h"
 #include "tests/support/CsvReader.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 using data::tabletext::Rows;
 using data::CellView;
@@ -39,6 +44,9 @@ private slots:
     void valuesReadBackFromTheCsv();
     void textHoldsExactlyWhenItComesBackWhole_data();
     void textHoldsExactlyWhenItComesBackWhole();
+    void streamedCsvIsTheWholeTextsBytes();
+    void streamedClipboardTextIsTheWholeTexts_data() { quoting_data(); }
+    void streamedClipboardTextIsTheWholeTexts();
 };
 
 void TableTextTest::quoting_data()
@@ -66,6 +74,27 @@ void TableTextTest::quoting()
     QFETCH(QString, csv);
     QCOMPARE(data::tabletext::tabSeparated(rows), tsv);
     QCOMPARE(data::tabletext::commaSeparated(rows), csv);
+}
+
+// Built cell by cell, with titles or without, the texts of the whole rows.
+void TableTextTest::streamedClipboardTextIsTheWholeTexts()
+{
+    QFETCH(Rows, rows);
+    Rows withRowsOfNoCells = rows;
+    withRowsOfNoCells.insert(0, QStringList());
+    withRowsOfNoCells << QStringList{"<a>", "b\r\nc"} << QStringList();
+    for (const Rows &block : {rows, withRowsOfNoCells}) {
+        for (const bool titles : {false, true}) {
+            data::tabletext::ClipboardText text(titles);
+            for (const QStringList &row : block) {
+                for (const QString &cell : row)
+                    text.addCell(cell);
+                text.endRow();
+            }
+            QCOMPARE(text.tabSeparated(), data::tabletext::tabSeparated(block));
+            QCOMPARE(text.html(), data::tabletext::htmlTable(block, titles));
+        }
+    }
 }
 
 void TableTextTest::csvFileStartsWithAByteOrderMark()
@@ -163,6 +192,59 @@ void TableTextTest::textHoldsExactlyWhenItComesBackWhole()
     QCOMPARE(data::textHoldsExactly(cell), holds);
     QCOMPARE(data::textFromUtf8(cell.bytes).toUtf8() == bytes, holds);
     QCOMPARE(data::exactText(cell).toUtf8() == bytes, holds);
+}
+
+// The export written row by row from stored cells gives the bytes of the
+// whole text made of each cell's exact text, awkward values among them.
+void TableTextTest::streamedCsvIsTheWholeTextsBytes()
+{
+    const auto text = [](const char *bytes, std::size_t size = 0) { return cellOf(ValueType::Text, 0, bytes, size); };
+    const CellView cells[] = {
+        cellOf(ValueType::Null, 0),
+        cellOf(ValueType::Integer, 0),
+        cellOf(ValueType::Integer, -9007199254740991.0),
+        cellOf(ValueType::Real, 708.0),
+        cellOf(ValueType::Real, 0.1 + 0.2),
+        cellOf(ValueType::Real, -0.0),
+        cellOf(ValueType::Real, 1e21),
+        cellOf(ValueType::Real, 5e-324),
+        cellOf(ValueType::Real, std::numeric_limits<double>::infinity()),
+        cellOf(ValueType::Real, -std::numeric_limits<double>::infinity()),
+        cellOf(ValueType::Real, std::nan("")),
+        text("", 0),
+        text("訂單,急件"),
+        text("他說\"好\""),
+        text("\""),
+        text("上\n下"),
+        text("a\r\nb"),
+        text("\r"),
+        text(" 前後有空白 "),
+        text("\xEF\xBB\xBF開頭"),
+        text("a\0b", 3),
+        text("\xff\xfe不是,UTF-8"),
+        text("切斷\xe9\x95"),
+        text("\xED\xA0\x80"),
+        cellOf(ValueType::Blob, 0, "\0\xff\",\r\n", 6),
+        cellOf(ValueType::Blob, 0, "", 0),
+    };
+    const QStringList typed = {"打的,字", "引號\"", "", "換\n行"};
+    Rows rows = {{"欄,一", "欄\"二\""}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("串流.csv");
+    data::CsvFile csv(path);
+    csv.addText(rows[0][0]);
+    csv.addText(rows[0][1]);
+    csv.endRow();
+    for (const CellView &cell : cells) {
+        rows.append({data::exactText(cell), typed[rows.size() % typed.size()]});
+        csv.addCell(cell);
+        csv.addText(rows.back()[1]);
+        csv.endRow();
+    }
+    QCOMPARE(csv.finish(), QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), data::tabletext::csvFileBytes(rows));
 }
 
 QTEST_APPLESS_MAIN(TableTextTest)

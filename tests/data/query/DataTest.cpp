@@ -1,21 +1,26 @@
 #include "data/work/Connection.h"
-#include "data/store/CopyPastCache.h"
 #include "data/query/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/query/FieldNames.h"
-#include "data/store/LongValue.h"
+#include "data/store/MemoryBudget.h"
 #include "data/query/Query.h"
 #include "data/store/RowStore.h"
 #include "tests/support/QuerySession.h"
+#include "tests/support/SlowStatements.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <bit>
+#include <csignal>
 #include <cmath>
 #include <limits>
 #include <random>
+
+#include <sys/resource.h>
 
 using namespace data;
 
@@ -52,8 +57,6 @@ private slots:
     void rowStoreReachesEveryColumn();
     void rowStoreKeepsLongValues_data();
     void rowStoreKeepsLongValues();
-    void copyPastCacheKeepsEveryByte_data();
-    void copyPastCacheKeepsEveryByte();
     void openReadsFieldsAndRows_data() { addEngineRows(); }
     void openReadsFieldsAndRows();
     void rejectedStatements_data();
@@ -69,11 +72,15 @@ private slots:
     void largeResultIsReadAsNeeded();
     void failureMidwayKeepsTheRowsBefore_data() { addEngineRows(); }
     void failureMidwayKeepsTheRowsBefore();
+    void fullDiskEndsTheReadWithTheRowsRead();
     void firstReadOfLongRowsIsAScreenful_data() { addEngineRows(); }
     void firstReadOfLongRowsIsAScreenful();
     void walReadDoesNotBlockWritersAndStaysStable();
     void rollbackJournalReadIsFinishedInSlices();
     void readToEndShowsRowsInPieces();
+    void lastRowsComeFirstFromTheSameSnapshot_data();
+    void lastRowsComeFirstFromTheSameSnapshot();
+    void cancelAfterTheLastRowsKeepsTheRowsInOrder();
 };
 
 void DataTest::uniqueNames_data()
@@ -147,7 +154,7 @@ void DataTest::rowStoreKeepsRealsBitForBit()
     QVERIFY(cell.type == ValueType::Real);
     QCOMPARE(std::bit_cast<std::uint64_t>(cell.real), std::bit_cast<std::uint64_t>(value));
     QCOMPARE(store.cell(0, 1).bytes, std::string_view("after"));
-    QCOMPARE(store.rowBytes() < 1 + sizeof(double) + 7, compact);
+    QCOMPARE(store.byteCount() < 1 + sizeof(double) + 7, compact);
 }
 
 void DataTest::rowStoreReachesEveryColumn_data()
@@ -211,82 +218,38 @@ void DataTest::rowStoreReachesEveryColumn()
     }
 }
 
-void DataTest::copyPastCacheKeepsEveryByte_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::addColumn<int>("toOffset");
-    QTest::addColumn<int>("fromOffset");
-    QTest::newRow("nothing") << 0 << 3 << 0;
-    QTest::newRow("below streaming") << 255 << 1 << 0;
-    QTest::newRow("streamed, aligned") << 256 << 0 << 0;
-    QTest::newRow("streamed, both unaligned") << 4096 << 1 << 3;
-    QTest::newRow("a line short of a line's end") << 10239 << 63 << 17;
-    QTest::newRow("a chunk") << (256 << 10) << 32 << 1;
-}
-
-// Each byte lands where a plain copy puts it, and not one byte either side.
-void DataTest::copyPastCacheKeepsEveryByte()
-{
-    QFETCH(int, size);
-    QFETCH(int, toOffset);
-    QFETCH(int, fromOffset);
-    std::mt19937 random(size);
-    std::vector<char> from(std::size_t(size + fromOffset));
-    for (char &c : from)
-        c = char(random());
-    constexpr int kGuard = 64;
-    constexpr int kLine = 64;
-    // Room to start at a line's start, whatever the allocation's alignment.
-    std::vector<char> to(std::size_t(kGuard + kLine + toOffset + size + kGuard), '\x5a');
-    const std::size_t start = (kLine - (reinterpret_cast<std::uintptr_t>(to.data() + kGuard) & (kLine - 1))) & (kLine - 1);
-    char *target = to.data() + kGuard + start + toOffset;
-    copyPastCache(target, from.data() + fromOffset, std::size_t(size));
-    finishCopiesPastCache();
-    QVERIFY(std::equal(target, target + size, from.data() + fromOffset));
-    QVERIFY(std::all_of(to.data(), target, [](char c) { return c == '\x5a'; }));
-    QVERIFY(std::all_of(target + size, to.data() + to.size(), [](char c) { return c == '\x5a'; }));
-}
-
 void DataTest::rowStoreKeepsLongValues_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("isText");
-    QTest::addColumn<bool>("compressed"); // when kept apart from its row
     std::mt19937 random(3);
     QByteArray noise(20000, '\0');
     for (char &c : noise)
         c = char(random());
-    QTest::newRow("short text") << QByteArray("訂單 ' ; --") << true << false;
-    QTest::newRow("Chinese text") << randomText(0x4E00, 3000, 3413) << true << true;
-    QTest::newRow("Latin text") << QByteArray("Select * From 訂單 ").repeated(400) << true << true;
-    QTest::newRow("characters beyond 16 bits") << randomText(0x4E00, 3000, 2000) + randomText(0x1F600, 64, 500) << true << true;
-    QTest::newRow("text that is not UTF-8") << (QByteArray("\xff\xfe\xe9\x95") + randomText(0x4E00, 16, 3000)) << true << true;
-    QTest::newRow("incompressible text") << noise << true << false;
-    QTest::newRow("incompressible blob") << noise << false << false;
-    QTest::newRow("blob of zeros") << QByteArray(10000, '\0') << false << true;
-    QTest::newRow("too long to keep apart") << QByteArray("0123456789abcdef").repeated(int(LongValue::kMostBytes / 16) + 1) << false << false;
+    QTest::newRow("short text") << QByteArray("訂單 ' ; --") << true;
+    QTest::newRow("Chinese text") << randomText(0x4E00, 3000, 3413) << true;
+    QTest::newRow("Latin text") << QByteArray("Select * From 訂單 ").repeated(400) << true;
+    QTest::newRow("characters beyond 16 bits") << randomText(0x4E00, 3000, 2000) + randomText(0x1F600, 64, 500) << true;
+    QTest::newRow("text that is not UTF-8") << (QByteArray("\xff\xfe\xe9\x95") + randomText(0x4E00, 16, 3000)) << true;
+    QTest::newRow("incompressible text") << noise << true;
+    QTest::newRow("incompressible blob") << noise << false;
+    QTest::newRow("blob of zeros") << QByteArray(10000, '\0') << false;
+    QTest::newRow("longer than the largest block") << QByteArray("0123456789abcdef").repeated((16 << 20) / 16 + 1) << false;
 }
 
-// As a cursor adds them, handed to the store that shows them, and edited there.
+// As a cursor adds them past the memory budget, handed to the store that
+// shows them, read back from the spill file and edited there.
 void DataTest::rowStoreKeepsLongValues()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, isText);
-    QFETCH(bool, compressed);
     const std::string value = bytes.toStdString();
-    if (LongValue::isLong(value.size())) {
-        LongValue kept;
-        kept.store(value, isText);
-        QCOMPARE(kept.isCompressed(), compressed);
-        std::shared_ptr<const std::string> owner;
-        QVERIFY(kept.bytes(owner) == value);
-    }
     const auto valueOf = [&](const std::string &v) { return isText ? Value::fromText(v) : Value::fromBlob(v); };
     std::vector<std::vector<Value>> expected;
     RowStore batch(3);
-    batch.compressAddedLongValues();
-    // Values of several staging chunks; of the longest only a few.
-    const int rowCount = value.size() > LongValue::kMostBytes ? 3 : 40;
+    batch.spillPast(std::make_shared<MemoryBudget>(0), std::make_shared<SpillFile>());
+    // Values of several blocks; of the longest only a few.
+    const int rowCount = value.size() > (8 << 20) ? 3 : 40;
     for (int r = 0; r < rowCount; ++r) {
         const std::string v = value + std::to_string(r);
         expected.push_back({Value::fromInteger(r), valueOf(v), Value::fromText("短")});
@@ -295,14 +258,16 @@ void DataTest::rowStoreKeepsLongValues()
         batch.addText("短");
         batch.finishRow();
     }
-    // A view keeps its bytes while other cells are read.
-    const CellView first = batch.cell(0, 1);
-    QVERIFY(batch.cell(1, 1).toValue() == expected[1][1]);
-    QVERIFY(first.toValue() == expected[0][1]);
-
+    batch.seal();
     RowStore shown(3);
     shown.adopt(std::move(batch));
     QCOMPARE(shown.rowCount(), expected.size());
+    QCOMPARE(shown.residentBytes(), std::size_t(0));
+    // A view keeps its bytes while other cells are read.
+    const CellView first = shown.cell(0, 1);
+    for (std::size_t r = expected.size(); r-- > 0;)
+        QVERIFY(shown.cell(r, 1).toValue() == expected[r][1]);
+    QVERIFY(first.toValue() == expected[0][1]);
     expected[2][1] = valueOf(value + "改");
     shown.replaceRow(2, expected[2]);
     for (std::size_t r = 0; r < expected.size(); ++r) {
@@ -521,6 +486,44 @@ void DataTest::failureMidwayKeepsTheRowsBefore()
     QCOMPARE(s.cell(29998, 0), QString("29999"));
 }
 
+// Past a budget of a megabyte the rows go to the spill file, which has no
+// name in its folder; once the file may grow no more (a file size limit,
+// as a full disk) the read ends there with our message, the rows read kept.
+void DataTest::fullDiskEndsTheReadWithTheRowsRead()
+{
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    qputenv("ORDERQUERY_MEMORY_MB", "1");
+    TestDatabase db;
+    QuerySession s(db);
+    constexpr int kRows = 20000;
+    s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 20000) "
+          "Select i, printf('%01000d', i) As t From c");
+    qunsetenv("ORDERQUERY_MEMORY_MB");
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 3 << 20;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails, not the program
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString failure;
+    connect(&s.source, &DataSource::readFailed, this, [&](const QString &message) { failure = message; });
+    const bool whole = s.source.readRest();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    qunsetenv("XDG_CACHE_HOME");
+    QVERIFY(whole); // as after any failure: nothing more is read
+    QVERIFY2(failure.contains(QString::fromUtf8(messages::kDiskFull)), qPrintable(failure));
+    QVERIFY(!s.source.canFetchMore());
+    const int kept = s.source.rowCount();
+    QVERIFY2(kept > 2000 && kept < kRows, qPrintable(QString::number(kept)));
+    for (int row : {0, 1, kept / 2, kept - 1}) {
+        QCOMPARE(s.cell(row, 0), QString::number(row + 1));
+        QCOMPARE(s.source.index(row, 1).data(Qt::EditRole).toString(), QString::number(row + 1).rightJustified(1000, '0'));
+    }
+    QCOMPARE(QDir(cache.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
 void DataTest::firstReadOfLongRowsIsAScreenful()
 {
     TEST_ENGINE();
@@ -595,6 +598,112 @@ void DataTest::readToEndShowsRowsInPieces()
         QCOMPARE(s.cell(row, 1), QString::number(row + 1).rightJustified(60, '0'));
     QCOMPARE(s.cell(399999, 0), QString("400000"));
     QCOMPARE(s.cell(399999, 1), QString("400000").rightJustified(60, '0'));
+}
+
+void DataTest::lastRowsComeFirstFromTheSameSnapshot_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("lastFirst");
+    QTest::addColumn<QByteArray>("budgetMb"); // empty: the default
+    const auto row = [](TestDatabase::Engine engine, const char *name, const char *query, bool lastFirst,
+                        const char *budgetMb = "") {
+        engineRow(engine, name) << QString::fromUtf8(query) << lastFirst << QByteArray(budgetMb);
+    };
+    using E = TestDatabase::Engine;
+    row(E::Sqlite, "whole table", "Select *, %1 From 大表", true);
+    row(E::Sqlite, "past a budget of a megabyte", "Select *, %1 From 大表", true, "1");
+    row(E::Sqlite, "ending in a comment", "Select *, %1 From 大表 -- 全部;", true);
+    row(E::Sqlite, "filtered", "Select *, %1 From 大表 Where v > 0", false);
+    row(E::Sqlite, "limited", "Select *, %1 From 大表 Limit 150000", false);
+    row(E::Sqlite, "ordered", "Select *, %1 From 大表 Order By id", false);
+    row(E::Sqlite, "ordered otherwise", "Select *, %1 From 大表 Order By v Limit -1 Offset 0", false);
+    row(E::Sqlite, "a view", "Select *, %1 From 檢視", false);
+    row(E::Sqlite, "no rowid", "Select *, %1 From 無列號", false);
+    row(E::Postgres, "whole table", "Select *, %1 From 大表", false);
+}
+
+// Where the engine tells the last rows at once they come first, from the
+// snapshot the rest is read in: another program's writes meanwhile reach
+// none of the rows. Every row ends up there, in order, wherever they came from.
+void DataTest::lastRowsComeFirstFromTheSameSnapshot()
+{
+    TEST_ENGINE();
+    QFETCH(QString, query);
+    QFETCH(bool, lastFirst);
+    QFETCH(QByteArray, budgetMb);
+    const bool pg = TestDatabase::isPostgres(engine);
+    constexpr int kRows = 150000;
+    TestDatabase db(engine, rows("大表", kRows) + "CREATE VIEW 檢視 AS SELECT * FROM 大表;" +
+                                (pg ? "" : "CREATE TABLE 無列號 (id INTEGER PRIMARY KEY, v, t) WITHOUT ROWID;"
+                                           "INSERT INTO 無列號 SELECT * FROM 大表;"));
+    holdReadsAtRow(lastFirst ? kRows / 2 : 0);
+    QuerySession s(db);
+    if (!budgetMb.isEmpty())
+        qputenv("ORDERQUERY_MEMORY_MB", budgetMb);
+    s.run(query.arg(pg ? "id + 0" : "等候(id)"));
+    qunsetenv("ORDERQUERY_MEMORY_MB");
+    int rowsAtLast = -1;
+    QVariant lastAtLast, middleAtLast;
+    bool middleEditable = true;
+    connect(&s.source, &DataSource::lastRowsRead, this, [&] {
+        rowsAtLast = s.source.rowCount();
+        lastAtLast = s.source.index(kRows - 1, 2).data(Qt::EditRole);
+        middleAtLast = s.source.index(kRows / 2, 2).data(Qt::EditRole);
+        middleEditable = s.source.flags(s.source.index(kRows / 2, 2)) & Qt::ItemIsEditable;
+        if (!pg)
+            db.exec("DELETE FROM 大表 WHERE id > 100; UPDATE 大表 SET t = '改過'");
+        holdReadsAtRow(0);
+    });
+    bool done = false;
+    connect(&s.source, &DataSource::fullyRead, this, [&] { done = true; });
+    s.source.readRestSoon(true);
+    QTRY_VERIFY(done);
+    QCOMPARE(rowsAtLast >= 0, lastFirst);
+    if (lastFirst) {
+        QCOMPARE(rowsAtLast, kRows);
+        QCOMPARE(lastAtLast.toString(), QString("第%1筆").arg(kRows));
+        QVERIFY(!middleAtLast.isValid());
+        QVERIFY(!middleEditable);
+    }
+    QCOMPARE(s.source.rowCount(), kRows);
+    for (int row = 0; row < kRows; row += 997)
+        QCOMPARE(s.source.index(row, 2).data(Qt::EditRole).toString(), QString("第%1筆").arg(row + 1));
+    QCOMPARE(s.cell(kRows - 1, 0), QString::number(kRows));
+    QVERIFY(s.source.flags(s.source.index(kRows / 2, 2)) & Qt::ItemIsEditable);
+    if (!budgetMb.isEmpty())
+        QVERIFY(s.query.result()->rows().spilledBytes() > 0);
+}
+
+// 取消 while the middle is read: the rows read in order stay, those read
+// ahead go, and the next read to the end brings every row.
+void DataTest::cancelAfterTheLastRowsKeepsTheRowsInOrder()
+{
+    constexpr int kRows = 150000;
+    TestDatabase db(rows("大表", kRows));
+    holdReadsAtRow(kRows / 2);
+    QuerySession s(db);
+    s.run("Select *, 等候(id) From 大表");
+    bool lastRead = false;
+    connect(&s.source, &DataSource::lastRowsRead, this, [&] {
+        lastRead = true;
+        s.connection.currentWork()->cancel();
+        holdReadsAtRow(0);
+    });
+    QSignalSpy removed(&s.source, &QAbstractItemModel::rowsRemoved);
+    s.source.readRestSoon(true);
+    QTRY_VERIFY(!s.connection.busy());
+    QVERIFY(lastRead);
+    QVERIFY(s.source.canFetchMore());
+    const int kept = s.source.rowCount();
+    QVERIFY2(kept < kRows, qPrintable(QString::number(kept)));
+    QCOMPARE(removed.size(), 1);
+    for (int row = 0; row < kept; row += 997)
+        QCOMPARE(s.cell(row, 0), QString::number(row + 1));
+    QVERIFY(s.source.readRest());
+    QCOMPARE(s.source.rowCount(), kRows);
+    for (int row = 0; row < kRows; row += 997)
+        QCOMPARE(s.cell(row, 0), QString::number(row + 1));
 }
 
 QTEST_GUILESS_MAIN(DataTest)

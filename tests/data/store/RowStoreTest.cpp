@@ -1,6 +1,7 @@
 // The result store on its own: every kind of value comes back exactly as it
-// went in, whether it stays in its row, is kept apart, or is compressed on
-// the staging threads, and rows keep their places as others change.
+// went in, whether its row stays in memory or goes to the spill file, and
+// rows keep their places as others change.
+#include "data/store/MemoryBudget.h"
 #include "data/store/RowStore.h"
 
 #include <QTest>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <random>
 
 using namespace data;
@@ -64,12 +66,14 @@ private slots:
     void valueComesBackExactly();
     void wideRowsReachEveryColumn();
     void rowsKeepTheirPlaces();
+    void editsKeepOrderOverSpilledBatches();
+    void rowsComeBackInAnyOrderFromTheFile();
 };
 
 void RowStoreTest::valueComesBackExactly_data()
 {
     QTest::addColumn<Value>("value");
-    QTest::addColumn<bool>("compressed"); // added as a cursor adds, its long values on the staging threads
+    QTest::addColumn<bool>("spilled"); // added as a cursor adds past the memory budget
     const std::string chinese = "訂單備註";
     const std::pair<const char *, Value> values[] = {
         {"null", Value::null()},
@@ -83,30 +87,30 @@ void RowStoreTest::valueComesBackExactly_data()
         {"empty blob", Value::fromBlob("")},
         {"text with NUL", Value::fromText(std::string("a\0b", 3))},
         {"chinese", Value::fromText(chinese)},
-        {"text just short of long", Value::fromText(repeated(chinese, LongValue::kLeastBytes - 1))},
-        {"long chinese text", Value::fromText(repeated(chinese, LongValue::kLeastBytes))},
+        {"text of a few KB", Value::fromText(repeated(chinese, 4095))},
+        {"long chinese text", Value::fromText(repeated(chinese, 10239))},
         {"long ascii text", Value::fromText(repeated("abc ", 100000))},
         {"long incompressible blob", Value::fromBlob(noise(50000))},
-        {"text longer than kept apart", Value::fromText(repeated("x", LongValue::kMostBytes + 1))},
+        {"text longer than the largest block", Value::fromText(repeated("x", (16 << 20) + 1))},
     };
     for (const auto &[name, value] : values) {
         QTest::addRow("%s", name) << value << false;
-        QTest::addRow("%s, compressed", name) << value << true;
+        QTest::addRow("%s, spilled", name) << value << true;
     }
 }
 
 void RowStoreTest::valueComesBackExactly()
 {
     QFETCH(Value, value);
-    QFETCH(bool, compressed);
+    QFETCH(bool, spilled);
     RowStore batch(2);
-    if (compressed)
-        batch.compressAddedLongValues();
+    if (spilled)
+        batch.spillPast(std::make_shared<MemoryBudget>(0), std::make_shared<SpillFile>());
     add(batch, value);
     batch.addInteger(7); // the cell after it starts where it should
     batch.finishRow();
-    batch.flushLongValues();
-    batch.settleLongValues();
+    batch.seal();
+    QCOMPARE(batch.residentBytes() == 0, spilled);
     // As the window's thread takes a batch the worker filled.
     RowStore store(2);
     store.adopt(std::move(batch));
@@ -159,6 +163,103 @@ void RowStoreTest::rowsKeepTheirPlaces()
     QVERIFY(store.cell(1, 1).toValue().isNull());
     QCOMPARE(store.cell(3, 1).toValue(), Value::fromBlob("b"));
     QCOMPARE(store.row(4), (std::vector<Value>{Value::fromInteger(4), Value::fromText(repeated("r4", 5000))}));
+}
+
+// Batches as the worker fills them, some blocks within the budget and the
+// rest in the file, taken into one store; then inserts, replacements and
+// removals anywhere, checked against a plain list of the same rows.
+void RowStoreTest::editsKeepOrderOverSpilledBatches()
+{
+    auto budget = std::make_shared<MemoryBudget>(RowStore::kMemoryBeside + (1 << 20));
+    auto file = std::make_shared<SpillFile>();
+    RowStore store(3);
+    std::vector<std::vector<Value>> model;
+    std::mt19937 random(11);
+    for (int b = 0, key = 0; b < 5; ++b) {
+        RowStore batch(3, 256 << 10);
+        batch.spillPast(budget, file);
+        const int rows = 3001 + b * 7; // runs that do not end on a group's edge
+        for (int r = 0; r < rows; ++r, ++key) {
+            const std::string text = repeated("列" + std::to_string(key), std::size_t(random() % 300));
+            batch.addInteger(key);
+            batch.addText(text);
+            key % 5 ? batch.addReal(key / 4.0) : batch.addNull();
+            batch.finishRow();
+            model.push_back({Value::fromInteger(key), Value::fromText(text),
+                             key % 5 ? Value::fromReal(key / 4.0) : Value::null()});
+        }
+        batch.seal();
+        store.adopt(std::move(batch));
+    }
+    QVERIFY(store.residentBytes() > 0);
+    QVERIFY(store.spilledBytes() > store.residentBytes());
+    for (int i = 0; i < 300; ++i) {
+        const std::size_t at = random() % (model.size() + 1);
+        const std::vector<Value> row{Value::fromInteger(-i), Value::fromText("新" + std::to_string(i)), Value::null()};
+        switch (random() % 3) {
+        case 0:
+            store.insertRow(at, row);
+            model.insert(model.begin() + std::ptrdiff_t(at), row);
+            break;
+        case 1:
+            if (at < model.size()) {
+                store.replaceRow(at, row);
+                model[at] = row;
+            }
+            break;
+        default:
+            if (at < model.size()) {
+                store.removeRow(at);
+                model.erase(model.begin() + std::ptrdiff_t(at));
+            }
+        }
+    }
+    QCOMPARE(store.rowCount(), model.size());
+    for (std::size_t r = 0; r < model.size(); ++r)
+        QVERIFY2(store.row(r) == model[r], qPrintable(QString("row %1").arg(r)));
+    // Backwards too: each block read back again as it is met.
+    for (std::size_t r = model.size(); r-- > 0;)
+        QVERIFY2(store.cell(r, 1).toValue() == model[r][1], qPrintable(QString("row %1").arg(r)));
+    // All over the place, as a sorted grid reads them, each cell of a row in turn.
+    std::vector<std::size_t> order(model.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::shuffle(order.begin(), order.end(), random);
+    for (const std::size_t r : order)
+        for (std::size_t c = 0; c < 3; ++c)
+            QVERIFY2(store.cell(r, c).toValue() == model[r][c], qPrintable(QString("row %1").arg(r)));
+}
+
+// A sorted grid reads rows all over the file, far more blocks than are kept
+// read back: each row comes back whole, every cell of it in turn, and rows
+// in order after the jumps as well.
+void RowStoreTest::rowsComeBackInAnyOrderFromTheFile()
+{
+    const auto textOf = [](std::size_t key) { return repeated("第" + std::to_string(key) + "列", 200 + key % 100); };
+    RowStore batch(3);
+    batch.spillPast(std::make_shared<MemoryBudget>(0), std::make_shared<SpillFile>());
+    constexpr std::size_t kRows = 80000;
+    for (std::size_t key = 0; key < kRows; ++key) {
+        batch.addInteger(std::int64_t(key));
+        batch.addText(textOf(key));
+        key % 7 ? batch.addReal(double(key) / 8) : batch.addNull();
+        batch.finishRow();
+    }
+    batch.seal();
+    RowStore store(3);
+    store.adopt(std::move(batch));
+    QVERIFY(store.spilledBytes() > 2 * RowStore::kBlocksReadBack * RowStore::kSpilledBlockSize);
+    std::vector<std::size_t> order(kRows);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::mt19937 random(5);
+    std::shuffle(order.begin(), order.end(), random);
+    order.resize(kRows / 4);
+    for (std::size_t r = 0; r < 100; ++r)
+        order.push_back(kRows / 2 + r);
+    for (const std::size_t key : order) {
+        QCOMPARE(store.cell(key, 0).toValue(), Value::fromInteger(std::int64_t(key)));
+        QCOMPARE(store.cell(key, 1).toValue(), Value::fromText(textOf(key)));
+        QCOMPARE(store.cell(key, 2).toValue(), key % 7 ? Value::fromReal(double(key) / 8) : Value::null());
+    }
 }
 
 QTEST_APPLESS_MAIN(RowStoreTest)

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace data {
+
+// Writing the spill file failed: the disk is full, or the system refused.
+class SpillError : public std::runtime_error {
+public:
+    SpillError(int error, const std::string &what) : std::runtime_error(what), error_(error) {}
+    int error() const { return error_; }
+
+private:
+    int error_;
+};
+
+// The file a result store puts its rows in past its memory budget. It has
+// no name from the start (O_TMPFILE, or unlinked as soon as made), so that
+// nothing is left behind after a crash; it lies in $XDG_CACHE_HOME (by
+// default ~/.cache), else $TMPDIR, else /tmp.
+//
+// One thread writes it, the one that fills the stores (append, and the
+// spare block it writes from); any thread reads what it has been told was
+// written, through the page cache. The hand-over of where a block lies is
+// the caller's, as that of the block itself.
+class SpillFile {
+public:
+    SpillFile() = default;
+    ~SpillFile();
+    SpillFile(const SpillFile &) = delete;
+    SpillFile &operator=(const SpillFile &) = delete;
+
+    // Writes the bytes at the end, opening the file first; gives where they
+    // lie. Throws SpillError, with nothing counted as written.
+    std::uint64_t append(const void *bytes, std::size_t size);
+    // Reads bytes written before; throws SpillError.
+    void read(std::uint64_t offset, void *to, std::size_t size) const;
+    std::uint64_t size() const { return end_; }
+
+    // A block of memory written out and free again, kept for the next block
+    // that will be written out too: its pages are there already.
+    struct FreeBlock {
+        void operator()(std::uint8_t *p) const;
+    };
+    using Spare = std::unique_ptr<std::uint8_t, FreeBlock>;
+    // One of at least size bytes, size set to its own; or null.
+    Spare takeSpare(std::size_t &size);
+    void keepSpare(Spare block, std::size_t size);
+
+    // Where the file goes: the first of the folders above that is given.
+    static std::string folder();
+
+private:
+    void open();
+
+    int fd_ = -1;
+    std::uint64_t end_ = 0;
+    Spare spare_;
+    std::size_t spareSize_ = 0;
+};
+
+} // namespace data
