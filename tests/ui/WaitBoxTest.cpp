@@ -233,8 +233,11 @@ void WaitBoxTest::cancelAfterTheLastRowsLeavesTheRowsInOrder()
     // Every row in, filled and out again, by Qt's rules.
     QAbstractItemModelTester sourceRules(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester gridRules(grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    bool lastRowsFirst = false;
-    connect(w->DataSource1, &data::DataSource::lastRowsRead, this, [&] { lastRowsFirst = rows->rowCount() == kRows; });
+    bool lastRowsRead = false, lastRowsFirst = false;
+    connect(w->DataSource1, &data::DataSource::lastRowsRead, this, [&] {
+        lastRowsRead = true;
+        lastRowsFirst = rows->rowCount() == kRows;
+    });
     int rowsAtDrop = -1, currentAtDrop = -1, columnAtDrop = -1;
     connect(w->DataSource1, &data::DataSource::lastRowsDropped, this, [&] {
         rowsAtDrop = rows->rowCount();
@@ -242,7 +245,9 @@ void WaitBoxTest::cancelAfterTheLastRowsLeavesTheRowsInOrder()
         columnAtDrop = w->DBGrid1->currentIndex().column();
     });
     WhileWaiting seen;
-    AtBox atBox(w.form.get(), seen, [](ui::WaitBox *box) {
+    AtBox atBox(w.form.get(), seen, [&](ui::WaitBox *box) {
+        // The box may come before the last rows on a loaded machine.
+        QTest::qWaitFor([&] { return lastRowsRead; }, 60000);
         pressCancel(box);
         holdReadsAtRow(0); // the engine meets the cancel once the row goes on
     });
