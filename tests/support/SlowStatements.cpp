@@ -44,7 +44,9 @@ std::atomic<sqlite3_int64> heldRow{0};
 void holdAtRow(sqlite3_context *context, int, sqlite3_value **arguments)
 {
     const sqlite3_int64 i = sqlite3_value_int64(arguments[0]);
-    for (int waited = 0; i == heldRow && waited < 10000; ++waited)
+    // A test releases it; the bound only ends a test that failed before
+    // doing so, and is far above what a loaded sanitizer build needs.
+    for (int waited = 0; i == heldRow && waited < 120000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     sqlite3_result_int64(context, i);
 }

@@ -247,16 +247,17 @@ void WaitBoxTest::cancelAfterTheLastRowsLeavesTheRowsInOrder()
     WhileWaiting seen;
     AtBox atBox(w.form.get(), seen, [&](ui::WaitBox *box) {
         // The box may come before the last rows on a loaded machine.
-        QTest::qWaitFor([&] { return lastRowsRead; }, 60000);
+        QTest::qWaitFor([&] { return lastRowsRead; }, 120000);
         pressCancel(box);
         holdReadsAtRow(0); // the engine meets the cancel once the row goes on
     });
     w->DBGrid1->setFocus();
     w->DBGrid1->setCurrentIndex(grid->index(0, 1));
+    const int before = rows->rowCount();
     QTest::keyClick(w->DBGrid1, Qt::Key_End, Qt::ControlModifier);
     holdReadsAtRow(0);
     QVERIFY(seen.shown);
-    QVERIFY(lastRowsFirst);
+    QVERIFY2(lastRowsFirst, qPrintable(QString("%1 rows before Ctrl+End, last rows %2").arg(before).arg(lastRowsRead ? "read" : "not read")));
     const int kept = rows->rowCount();
     QVERIFY2(kept >= kRows / 2 - 1 && kept < kRows - 2048, qPrintable(QString::number(kept)));
     for (int row = 0; row < kept; row += 997)
