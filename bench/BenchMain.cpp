@@ -211,15 +211,7 @@ int main(int argc, char **argv)
     std::map<File, QString> files;
     auto make = [&](File f, const char *name, long n, void (*maker)(const std::string &, long)) {
         files[f] = dir.filePath(QString::fromLatin1(name) + QStringLiteral("-%1.db").arg(n));
-        if (QFile::exists(files[f]))
-            return;
-        std::printf("generating %s, %ld rows …\n", name, n);
-        std::fflush(stdout);
-        // Made under another name first, so a run stopped half way leaves no file to reuse.
-        const QString part = files[f] + QStringLiteral(".part");
-        QFile::remove(part);
-        maker(part.toStdString(), n);
-        QFile::rename(part, files[f]);
+        makeOnce(files[f].toStdString(), name, n, [maker, n](const std::string &part) { maker(part, n); });
     };
     // The SQL text runs against the 10,000 orders.
     auto sqlDatabases = [&] {

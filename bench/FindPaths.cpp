@@ -122,16 +122,11 @@ int runFindBench(int, char **argv, const Options &options)
     const QDir dir(options.dir.empty() ? temporary.path() : QString::fromLocal8Bit(options.dir.c_str()));
     // A file of its own: the needle changes the last row.
     const QString file = dir.filePath(QStringLiteral("find-orders-%1.db").arg(rows));
-    if (!QFile::exists(file)) {
-        std::printf("generating orders, %ld rows …\n", rows);
-        std::fflush(stdout);
-        const QString part = file + QStringLiteral(".part");
-        QFile::remove(part);
-        makeOrderFile(part.toStdString(), rows);
-        putNeedleInLastRow(part.toStdString());
-        QFile::rename(part, file);
-    }
     const std::string path = file.toStdString();
+    makeOnce(path, "orders", rows, [rows](const std::string &part) {
+        makeOrderFile(part, rows);
+        putNeedleInLastRow(part);
+    });
     const std::vector<std::string> columns = columnsOf(path);
     TForm1 form(file);
     form.show();

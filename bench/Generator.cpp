@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 
@@ -165,4 +167,17 @@ void makeLongTextFile(const std::string &path, long rows)
         step(db, insert);
     }
     finish(db, insert);
+}
+
+void makeOnce(const std::string &path, const char *what, long rows,
+              const std::function<void(const std::string &)> &make)
+{
+    if (std::filesystem::exists(path))
+        return;
+    std::printf("generating %s, %ld rows …\n", what, rows);
+    std::fflush(stdout);
+    const std::string part = path + ".part";
+    std::filesystem::remove(part);
+    make(part);
+    std::filesystem::rename(part, path);
 }

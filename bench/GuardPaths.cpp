@@ -85,12 +85,7 @@ int runGuardBench(int argc, char **argv, const Options &options)
     QTemporaryDir temporary;
     const QDir dir(options.dir.empty() ? temporary.path() : QString::fromLocal8Bit(options.dir.c_str()));
     const QString file = dir.filePath(QStringLiteral("orders-%1.db").arg(rows));
-    if (!QFile::exists(file)) {
-        std::printf("generating orders, %ld rows …\n", rows);
-        std::fflush(stdout);
-        makeOrderFile((file + QStringLiteral(".part")).toStdString(), rows);
-        QFile::rename(file + QStringLiteral(".part"), file);
-    }
+    makeOnce(file.toStdString(), "orders", rows, [rows](const std::string &part) { makeOrderFile(part, rows); });
     std::vector<std::pair<const char *, std::string>> databases = {{"SQLite", file.toStdString()}};
     if (!options.pg.empty()) {
         std::printf("generating 訂單 on PostgreSQL, %ld rows …\n", rows);
