@@ -23,8 +23,11 @@ trap cleanup EXIT
 [ -n "$ORDERQUERY_TEST_PGBOUNCER" ] || { echo "the test servers did not start" >&2; exit 1; }
 export ORDERQUERY_TEST_PG ORDERQUERY_TEST_PGBOUNCER
 export QT_QPA_PLATFORM=offscreen
+# The cores shared between the builds: a sanitizer build on an overloaded
+# machine is slow enough to outwait what the tests wait for.
+each=$(( (jobs + ${#builds[@]} - 1) / ${#builds[@]} ))
 for i in "${!builds[@]}"; do
-  (cd "${builds[$i]}" && ctest --output-on-failure -j "$jobs") >"$scratch/tests-$i.log" 2>&1 &
+  (cd "${builds[$i]}" && ctest --output-on-failure -j "$each") >"$scratch/tests-$i.log" 2>&1 &
   pids[$i]=$!
 done
 failed=0

@@ -75,7 +75,7 @@ struct Window : TestWindow {
     void readAll()
     {
         key(Qt::Key_End, Qt::ControlModifier);
-        QTRY_COMPARE(current(), kRows - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(current(), kRows - 1, 60000);
     }
     // In the value column, which takes changes.
     void editCurrent(const QString &typed)

@@ -255,8 +255,9 @@ void HistoryTest::twoProgramsWriteAtOnce()
     Writer a(path, QStringLiteral("a"), kEach), b(path, QStringLiteral("b"), kEach);
     for (Writer *w : {&a, &b}) {
         QVERIFY(w->process.waitForFinished(60000));
-        QCOMPARE(w->process.exitCode(), 0);
-        QCOMPARE(w->process.readAllStandardError(), QByteArray());
+        const QByteArray said = w->process.readAllStandardError();
+        QVERIFY2(w->process.exitCode() == 0, said.constData());
+        QCOMPARE(said, QByteArray());
     }
     QCOMPARE(sqliteScalar(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
     QSet<QString> present;
