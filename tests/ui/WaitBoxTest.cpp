@@ -247,7 +247,7 @@ void WaitBoxTest::cancelAfterTheLastRowsLeavesTheRowsInOrder()
     WhileWaiting seen;
     AtBox atBox(w.form.get(), seen, [&](ui::WaitBox *box) {
         // The box may come before the last rows on a loaded machine.
-        QTest::qWaitFor([&] { return lastRowsRead; }, 120000);
+        static_cast<void>(QTest::qWaitFor([&] { return lastRowsRead; }, 120000));
         pressCancel(box);
         holdReadsAtRow(0); // the engine meets the cancel once the row goes on
     });
