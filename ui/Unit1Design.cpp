@@ -119,6 +119,7 @@ void TForm1::createControls()
     Memo1->setObjectName(QStringLiteral("Memo1"));
     place(Memo1, s, 8, 24, 433, 97);
     Memo1->setLineHeight(qRound(13 * s));
+    Memo1->drawSqlInColours();
 
     CheckListBox1 = new CheckListBox(client_);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));

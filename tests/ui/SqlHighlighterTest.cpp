@@ -9,8 +9,10 @@ namespace {
 
 // An editor on the screen, tall enough for every line of the tests but the long text's.
 struct ShownMemo : Memo {
-    ShownMemo()
+    explicit ShownMemo(bool sql = true)
     {
+        if (sql)
+            drawSqlInColours();
         resize(300, 200);
         show();
         exposed = QTest::qWaitForWindowExposed(this);
@@ -67,6 +69,7 @@ private slots:
     void editsRecolourWhatFollows_data();
     void editsRecolourWhatFollows();
     void longTextIsColouredWhereShown();
+    void onlyAnEditorOfSqlIsColoured();
     void coloursReadOnTheTheme_data();
     void coloursReadOnTheTheme();
 };
@@ -128,6 +131,18 @@ void SqlHighlighterTest::editsRecolourWhatFollows()
 
 // Many lines are coloured as they come into sight, each from the state the
 // lines before leave it in.
+// The window's help text is a Memo too, and stays as written.
+void SqlHighlighterTest::onlyAnEditorOfSqlIsColoured()
+{
+    const QString text = QStringLiteral("1．Order資料庫中共有三個資料表，分別是[客戶] [產品] [訂單]");
+    ShownMemo sql, help(false);
+    QVERIFY(sql.exposed && help.exposed);
+    sql.setText(text);
+    help.setText(text);
+    QVERIFY(colourMask(sql).contains(QLatin1Char('q')));
+    QCOMPARE(colourMask(help), QString(text.size(), QLatin1Char('.')));
+}
+
 void SqlHighlighterTest::longTextIsColouredWhereShown()
 {
     ShownMemo memo;

@@ -50,10 +50,17 @@ Memo::Memo(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::contentsChange, this, &Memo::contentsChanged);
+}
+
+void Memo::drawSqlInColours()
+{
+    if (colours_)
+        return;
     colours_ = new SqlHighlighter(this);
     colours_->setColours(SqlColours::from(palette()));
     colours_->setDocument(document());
     followLayout();
+    viewport()->update();
 }
 
 // The lines drawn before the layout was done get their colours when it is.
@@ -66,7 +73,7 @@ void Memo::followLayout()
 void Memo::changeEvent(QEvent *event)
 {
     QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange && colours_) {
         colours_->setColours(SqlColours::from(palette()));
         viewport()->update();
     }
@@ -79,7 +86,7 @@ void Memo::changeEvent(QEvent *event)
 void Memo::paintEvent(QPaintEvent *event)
 {
     // Asked of the last line itself: the document's layout would finish first.
-    if (document()->lastBlock().layout()->lineCount() == 0) {
+    if (!colours_ || document()->lastBlock().layout()->lineCount() == 0) {
         QTextEdit::paintEvent(event);
         return;
     }
@@ -186,12 +193,14 @@ void Memo::replaceDocument(const QString &lineFeedText)
         cursor.setBlockFormat(lineFormat());
     cursor.insertText(lineFeedText);
     doc->setUndoRedoEnabled(true);
-    colours_->setDocument(doc);
+    if (colours_)
+        colours_->setDocument(doc);
     connect(doc, &QTextDocument::contentsChange, this, &Memo::contentsChanged);
     setWordWrapMode(wrap);
     const bool ours = old->parent() == this; // the editor deletes its own first one
     setDocument(doc);
-    followLayout();
+    if (colours_)
+        followLayout();
     if (ours)
         delete old;
 }

@@ -8,7 +8,8 @@ class SqlHighlighter;
 // Enter (no modifier) does not break the line: it raises returnPressed so the
 // window can run its default action; Ctrl+Enter breaks the line;
 // Ctrl+Shift+Enter raises controlShiftReturnPressed; Shift+Enter and
-// Alt+Enter do nothing. The SQL is drawn in colours (SqlHighlighter).
+// Alt+Enter do nothing. An editor of SQL draws it in colours
+// (drawSqlInColours, SqlHighlighter).
 class Memo : public QTextEdit {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     // Lines are set this far apart whatever the font's own spacing, so the
     // designed number of lines fits the designed height.
     void setLineHeight(int pixels);
+    // Keywords, strings, comments, numbers and quoted names in the palette's colours.
+    void drawSqlInColours();
 
 signals:
     void returnPressed();
@@ -46,5 +49,5 @@ private:
     bool fitsIn(const QString &more) const;
 
     int lineHeight_ = 0;
-    SqlHighlighter *colours_;
+    SqlHighlighter *colours_ = nullptr;
 };
