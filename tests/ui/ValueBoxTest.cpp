@@ -84,6 +84,8 @@ private slots:
     void conflictKeepsTheChange_data() { addEngineRows(); }
     void conflictKeepsTheChange();
     void shiftEnterInTheCellEditor();
+    void summarySaysWhatTheValueIs_data();
+    void summarySaysWhatTheValueIs();
 };
 
 void ValueBoxTest::valueWhole_data()
@@ -277,6 +279,34 @@ void ValueBoxTest::shiftEnterInTheCellEditor()
     QTRY_VERIFY(!w.source()->editor()->isEditing());
     QCOMPARE(db.scalar("SELECT 文 FROM 值表 WHERE 編號 = 1"), QStringLiteral("舊的\n新的"));
     QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.texts().join('\n')));
+}
+
+void ValueBoxTest::summarySaysWhatTheValueIs_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("integer") << "Select 1200 As 值" << "整數﹐4 個字元";
+    QTest::newRow("real") << "Select 2.5 As 值" << "實數﹐3 個字元";
+    QTest::newRow("text of digits") << "Select '12' As 值" << "文字﹐2 個字元";
+}
+
+void ValueBoxTest::summarySaysWhatTheValueIs()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, summary);
+    TestDatabase db("CREATE TABLE 空 (a);");
+    TestWindow w(db);
+    ModalWatcher boxes;
+    w.run(sql);
+    w.click(0, 0);
+    QString shownSummary;
+    const WhenModalShows shown(QStringLiteral("ValueBox"), [&](QWidget *widget) {
+        shownSummary = widget->findChild<QLabel *>("valueSummary")->text();
+        static_cast<ui::ValueBox *>(widget)->reject();
+    });
+    w.key(Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_VERIFY(shown.shown());
+    QCOMPARE(shownSummary, summary);
 }
 
 int main(int argc, char **argv)

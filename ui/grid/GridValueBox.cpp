@@ -50,6 +50,10 @@ ui::ValueBox::Cell boxCell(const QModelIndex &cell, const data::RowEditor &edito
     } else {
         box.kind = Kind::Text;
         box.text = cell.data(Qt::EditRole).toString();
+        if (value.typeId() == QMetaType::Double)
+            box.numberKind = QStringLiteral("實數");
+        else if (value.typeId() == QMetaType::LongLong)
+            box.numberKind = QStringLiteral("整數");
     }
     box.loadsBytes = editor.takesBytes(row, column);
     if (!editor.takesValue(row, column))

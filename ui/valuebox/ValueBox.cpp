@@ -237,7 +237,9 @@ void ValueBox::describe()
         summary = QStringLiteral("NULL");
     } else {
         summary = QStringLiteral("%1﹐%2 個字元")
-                      .arg(!json_->isHidden() ? QStringLiteral("JSON 文字") : QStringLiteral("文字"))
+                      .arg(!json_->isHidden()                                  ? QStringLiteral("JSON 文字")
+                           : !cell_.numberKind.isEmpty() && !loaded_ ? cell_.numberKind
+                                                                      : QStringLiteral("文字"))
                       .arg(count(characterCount(shownText_)));
         if (!editorExact_ && note.isEmpty())
             note = QString::fromUtf8(data::messages::kTextNotExactInEditor);

@@ -36,6 +36,7 @@ public:
         QString text;          // Text: the whole text (a number's exact text)
         QByteArray bytes;      // Bytes: a blob's bytes, or those of a text that is not UTF-8; Text: as stored
         bool isBlob = false;   // Bytes: a blob, not a text
+        QString numberKind;    // Text: 整數 or 實數 for a number, else empty
         bool loadsBytes = false;  // a file loaded goes in as bytes, else as text
         QString readOnlyReason;   // not empty: nothing can change, and this says why
     };
