@@ -251,7 +251,7 @@ void TForm1::runSql(const QString &text)
         // Refused, not wrong: the user is told why, in words of our own first.
         said.append({QString::fromUtf8(e.what()), {}});
     } catch (const data::StatementUndoneError &) {
-        // The user chose it: as before the statement, their transaction too.
+        // The user chose it: the statement left nothing, in their transaction neither.
         outcome = data::HistoryOutcome::Cancelled;
         if (ADOConnection1->backend().userTransactionOpen())
             said.append({QStringLiteral("SQL指令已復原﹐這個指令沒有留下任何變更﹔您以 BEGIN 開始的交易仍在進行中"), {}});

@@ -89,7 +89,7 @@ public:
     // waiting for endGuarded().
     virtual Execution execute(const std::string &commandText) = 0;
     // Keeps or undoes the statement waiting in its guard; undone, the
-    // database and the user's transaction are as before the statement.
+    // statement leaves nothing in the database or the user's transaction.
     virtual void endGuarded(bool keep);
 
     // Writing rows back. The statements are put together elsewhere from the

@@ -83,7 +83,7 @@ void GridValueBox::open()
     ui::ValueBox box(boxCell(cell.index, editor), grid_->window());
     box.onAccept([&] { write(box, editor, row, column); });
     box.exec();
-    // The grid has the keys again, as before the box.
+    // The grid takes the keys back from the closed box.
     grid_->window()->activateWindow();
     grid_->setFocus();
 }
