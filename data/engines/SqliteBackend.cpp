@@ -748,10 +748,15 @@ sqlite3 *SqliteBackend::openFile(bool &wal)
         throw DatabaseError(message);
     }
     stmt.reset();
-    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-    // Read-only mode: the engine itself refuses every change of the file.
-    if (readOnly())
-        sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+    // Read-only mode: the engine itself refuses every change of the file. A
+    // connection that cannot be set so is not opened at all.
+    for (const char *setting : {"PRAGMA foreign_keys = ON", readOnly() ? "PRAGMA query_only = ON" : nullptr}) {
+        if (setting && sqlite3_exec(db, setting, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string message = errorOf(db) + ": " + path_;
+            sqlite3_close(db);
+            throw DatabaseError(message);
+        }
+    }
     wal = upper(mode) == "WAL";
     return db;
 }
