@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -133,6 +134,30 @@ private:
     bool committed_ = false;
 };
 
+// The switch of a new file to WAL reads and then writes, and SQLite refuses
+// such a write at once, without waiting, while another connection opening
+// the file holds a lock: so it is tried again as long as a lock is waited for.
+void useWal(sqlite3 *db)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMs);
+    for (;;) {
+        sqlite3_stmt *stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt);
+        const std::string mode = rc == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)) : "";
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_ROW && mode == "wal")
+            return;
+        if (rc == SQLITE_ROW)
+            throw DatabaseError("PRAGMA journal_mode = WAL: " + mode);
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            throw DatabaseError(message);
+        sqlite3_sleep(1);
+    }
+}
+
 // The first column of the first row, empty when there is none.
 QString firstText(sqlite3 *db, const char *sql)
 {
@@ -188,9 +213,7 @@ HistoryFile::HistoryFile(const QString &path, HistoryLimits limits)
         // Freed pages go back to the system, so the file keeps to the limit;
         // this takes only on a file that has no tables yet.
         exec(db_, "PRAGMA auto_vacuum = INCREMENTAL");
-        const QString mode = firstText(db_, "PRAGMA journal_mode = WAL");
-        if (mode != QLatin1String("wal"))
-            throw DatabaseError("PRAGMA journal_mode = WAL: " + mode.toStdString());
+        useWal(db_);
         // Safe from a crash of the program (not of the machine) at each commit.
         exec(db_, "PRAGMA synchronous = NORMAL");
         WriteTransaction schema(db_);

@@ -16,8 +16,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <thread>
 
 using namespace data;
 
@@ -106,6 +108,7 @@ private slots:
     // QProcess may start no thread of its own after it.
     void killedWriterLosesNothing();
     void twoProgramsWriteAtOnce();
+    void newFileOpenedByManyAtOnce();
 };
 
 // Steps: "run:TEXT", "fail:TEXT", "draft:TEXT", "keep" (the draft stays
@@ -267,6 +270,34 @@ void HistoryTest::twoProgramsWriteAtOnce()
     QCOMPARE(present.size(), 2 * kEach);
     for (int n = 1; n <= kEach; ++n)
         QVERIFY(present.contains(QStringLiteral("a-%1").arg(n)) && present.contains(QStringLiteral("b-%1").arg(n)));
+}
+
+// Each first opening of a file switches it to WAL; two at once must both
+// open it, however their steps interleave.
+void HistoryTest::newFileOpenedByManyAtOnce()
+{
+    constexpr int kRounds = 200, kOpeners = 3;
+    QTemporaryDir dir;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString path = dir.filePath(QStringLiteral("history%1.db").arg(round));
+        std::atomic<int> ready = 0;
+        std::vector<std::string> failures(kOpeners);
+        std::vector<std::thread> openers;
+        for (int i = 0; i < kOpeners; ++i)
+            openers.emplace_back([&, i] {
+                for (++ready; ready < kOpeners;) {
+                }
+                try {
+                    HistoryFile file(path);
+                } catch (const std::exception &e) {
+                    failures[i] = e.what();
+                }
+            });
+        for (std::thread &t : openers)
+            t.join();
+        for (const std::string &failure : failures)
+            QVERIFY2(failure.empty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(failure.c_str())));
+    }
 }
 
 // Statements of `size` characters (ASCII: one byte each) are written one
