@@ -73,7 +73,9 @@ const std::vector<Path> kFilePaths = {{"engine", "engine (sqlite3 C API)"},
                                       {"ours", "ours (TForm1)"}};
 const std::vector<Path> kHugePaths = {kFilePaths[0], kFilePaths[1], kFilePaths[3]};
 const std::vector<Path> kExportPaths = {{"sqlite3-csv", "sqlite3 -csv -header"}, {"ours-export", "ours, 匯出 CSV after 查詢"}};
-const std::vector<Path> kPgPaths = {{"pg-engine", "libpq single-row loop"}, {"ours", "ours (TForm1)"}};
+const std::vector<Path> kPgPaths = {{"pg-engine", "libpq single-row loop"},
+                                    {"pg-floor", "libpq loop + past the budget written once (floor of spilling)"},
+                                    {"ours", "ours (TForm1)"}};
 
 const std::vector<Path> &pathsOf(const Shape &s)
 {
@@ -166,6 +168,7 @@ int main(int argc, char **argv)
                         : path == "floor"       ? runSpillFloor(file, sql)
                         : path == "qtmodel"     ? runQtModel(file, sql, qtArgc, argv)
                         : path == "pg-engine"   ? runPgEngine(file, sql)
+                        : path == "pg-floor"    ? runPgSpillFloor(file, sql)
                         : path == "sqlite3-csv" ? runSqliteCsv(file, sql, csv)
                         : path == "ours-export" ? runOurs(file, sql, qtArgc, argv, csv)
                                                 : runOurs(file, sql, qtArgc, argv);
@@ -313,7 +316,7 @@ int main(int argc, char **argv)
             });
             // The engine loops keep nothing and paint nothing.
             const bool keeps = path.id != std::string("engine") && path.id != std::string("floor") &&
-                               path.id != std::string("pg-engine");
+                               path.id != std::string("pg-engine") && path.id != std::string("pg-floor");
             const bool window = path.id == std::string("ours");
             int inked = 0;
             for (const Measurement &m : ms)
@@ -329,17 +332,21 @@ int main(int argc, char **argv)
         peakOfShape[shape] = peak["ours"];
         const Stat gap = series(byPath["ours"], [](const Measurement &m) { return m.maxGapMs; });
         std::printf("\nlongest event-loop pause while reading the rest (ours): %s ms\n", cell(gap, 1).c_str());
-        if (!isPg)
-            std::printf("past the budget the floor wrote %.0f MB\n", spilled["floor"].median);
+        const std::string floor = isPg ? "pg-floor" : "floor";
+        std::printf("past the budget the floor wrote %.0f MB\n", spilled[floor].median);
         if (shape == "plain" && !small["ours"].empty())
             for (const Path &path : kFilePaths)
                 std::printf("- first screen with 10,000 rows, %s: %s ms\n", path.label,
                             cell(series(small[path.id], [](const Measurement &m) { return m.firstScreenMs; }), 1).c_str());
 
+        // A result that fits the budget against the engine; past it, against
+        // the engine with the bytes past the budget written once.
+        const bool past = spilled[floor].median > 0;
         if (isPg) {
-            const double w = ratio(whole["ours"].median, whole["pg-engine"].median);
+            const double w = ratio(whole["ours"].median, whole[past ? "pg-floor" : "pg-engine"].median);
             const double f = ratio(first["ours"].median, first["pg-engine"].median);
-            goals.push_back({shape, "whole result ≤ 1.1 × libpq loop", w, w <= 1.1, "×"});
+            goals.push_back({shape, past ? "whole result ≤ 1.1 × the floor of spilling" : "whole result ≤ 1.1 × libpq loop",
+                             w, w <= 1.1, "×"});
             goals.push_back({shape, "first screen ≤ 1.2 × libpq's first 100 rows", f, f <= 1.2, "×"});
             continue;
         }
@@ -350,9 +357,6 @@ int main(int argc, char **argv)
             goals.push_back({shape, sorted ? "first screen ≤ 1.05 × engine's first row" : "first screen ≤ 0.5 × Qt's model",
                              f, f <= (sorted ? 1.05 : 0.5), "×"});
         }
-        // A result that fits the budget against the engine; past it, against
-        // the engine with the bytes past the budget written once.
-        const bool past = spilled["floor"].median > 0;
         const double w = ratio(whole["ours"].median, whole[past ? "floor" : "engine"].median);
         goals.push_back({shape, past ? "whole result ≤ 1.1 × the floor of spilling" : "whole result ≤ 1.1 × engine", w,
                          w <= 1.1, "×"});

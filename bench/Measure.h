@@ -81,3 +81,5 @@ Measurement runSqliteCsv(const std::string &path, const std::string &sql, const 
 void makePgOrderTable(const std::string &conninfo, long rows);
 // Its first screen is the time to the 100th row.
 Measurement runPgEngine(const std::string &conninfo, const std::string &sql);
+// The same loop with the bytes past the memory budget written once.
+Measurement runPgSpillFloor(const std::string &conninfo, const std::string &sql);

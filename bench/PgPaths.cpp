@@ -1,6 +1,8 @@
-// The PostgreSQL rows of the benchmark: a plain libpq single-row loop, and
-// the table the runs read, made on the server.
+// The PostgreSQL rows of the benchmark: a plain libpq single-row loop, the
+// same loop with the bytes past the budget written once, and the table the
+// runs read, made on the server.
 #include "bench/Measure.h"
+#include "bench/PastBudgetFile.h"
 
 #include <libpq-fe.h>
 
@@ -51,28 +53,61 @@ void makePgOrderTable(const std::string &conninfo, long rows)
     PQfinish(conn);
 }
 
+namespace {
+
+// Every row in single-row mode, cell(result, column) for each of its cells;
+// the 100th row's time and the rows counted in m.
+template <typename Cell> void forEveryPgCell(const std::string &conninfo, const std::string &sql, Measurement &m,
+                                             const QElapsedTimer &clock, Cell cell)
+{
+    PGconn *conn = connect(conninfo);
+    if (!PQsendQuery(conn, sql.c_str()) || !PQsetSingleRowMode(conn))
+        throw std::runtime_error(PQerrorMessage(conn));
+    while (PGresult *r = PQgetResult(conn)) {
+        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            if (m.rows == 99)
+                m.firstScreenMs = double(clock.nsecsElapsed()) / 1e6;
+            for (int c = 0; c < PQnfields(r); ++c)
+                cell(r, c);
+            ++m.rows;
+        }
+        PQclear(r);
+    }
+    PQfinish(conn);
+}
+
+} // namespace
+
 Measurement runPgEngine(const std::string &conninfo, const std::string &sql)
 {
     Measurement m;
     m.baseRssKb = rssKb("VmRSS");
     QElapsedTimer clock;
     clock.start();
-    PGconn *conn = connect(conninfo);
-    if (!PQsendQuery(conn, sql.c_str()) || !PQsetSingleRowMode(conn))
-        throw std::runtime_error(PQerrorMessage(conn));
     volatile long long sink = 0;
-    while (PGresult *r = PQgetResult(conn)) {
-        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-            if (m.rows == 99)
-                m.firstScreenMs = double(clock.nsecsElapsed()) / 1e6;
-            for (int c = 0; c < PQnfields(r); ++c)
-                sink = sink + PQgetlength(r, 0, c) + (PQgetisnull(r, 0, c) ? 0 : *PQgetvalue(r, 0, c));
-            ++m.rows;
-        }
-        PQclear(r);
-    }
-    PQfinish(conn);
+    forEveryPgCell(conninfo, sql, m, clock, [&sink](const PGresult *r, int c) {
+        sink = sink + PQgetlength(r, 0, c) + (PQgetisnull(r, 0, c) ? 0 : *PQgetvalue(r, 0, c));
+    });
     m.wholeResultMs = double(clock.nsecsElapsed()) / 1e6;
     m.peakRssKb = rssKb("VmHWM");
+    return m;
+}
+
+// The values' text as libpq gives it.
+Measurement runPgSpillFloor(const std::string &conninfo, const std::string &sql)
+{
+    Measurement m;
+    m.baseRssKb = rssKb("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    PastBudgetFile file;
+    forEveryPgCell(conninfo, sql, m, clock, [&file](const PGresult *r, int c) {
+        if (!PQgetisnull(r, 0, c))
+            file.put(PQgetvalue(r, 0, c), std::size_t(PQgetlength(r, 0, c)));
+    });
+    const std::size_t written = file.finish();
+    m.wholeResultMs = double(clock.nsecsElapsed()) / 1e6;
+    m.peakRssKb = rssKb("VmHWM");
+    m.spilledMb = double(written) / (1 << 20);
     return m;
 }

@@ -2,6 +2,7 @@
 // paths are: the engine loop with the bytes past the budget written once,
 // and the sqlite3 shell's own CSV.
 #include "bench/EngineLoop.h"
+#include "bench/PastBudgetFile.h"
 
 #include "data/store/MemoryBudget.h"
 #include "data/store/SpillFile.h"
@@ -20,22 +21,46 @@
 
 extern char **environ;
 
-namespace {
-
-// Where ours spills, and as it does: a file without a name.
-int spillFile()
+PastBudgetFile::PastBudgetFile()
+    : budget_(data::MemoryBudget::defaultBytes()), buffer_(kBuffer)
 {
     const std::string dir = data::SpillFile::folder();
-    const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0)
         throw std::runtime_error("no temporary file in " + dir);
-    return fd;
 }
 
-void writeAll(int fd, const char *p, std::size_t n)
+PastBudgetFile::~PastBudgetFile() { ::close(fd_); }
+
+void PastBudgetFile::put(const void *bytes, std::size_t n)
 {
+    seen_ += n;
+    if (seen_ <= budget_)
+        return;
+    if (used_ + n > kBuffer) {
+        write(buffer_.data(), used_);
+        used_ = 0;
+    }
+    if (n > kBuffer) {
+        write(static_cast<const char *>(bytes), n);
+        return;
+    }
+    std::memcpy(buffer_.data() + used_, bytes, n);
+    used_ += n;
+}
+
+std::size_t PastBudgetFile::finish()
+{
+    write(buffer_.data(), used_);
+    used_ = 0;
+    return written_;
+}
+
+void PastBudgetFile::write(const char *p, std::size_t n)
+{
+    written_ += n;
     while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
+        const ssize_t w = ::write(fd_, p, n);
         if (w <= 0)
             throw std::runtime_error("write failed");
         p += w;
@@ -43,68 +68,40 @@ void writeAll(int fd, const char *p, std::size_t n)
     }
 }
 
-} // namespace
-
-// Each value's bytes (8 for a number) count against the budget; past it they
-// are copied into a buffer of 2 MB, written whenever it fills. The engine's
-// bytes are good only until its next step, so a copy or a write of each is
-// the least there is.
+// A number counts as its 8 bytes.
 Measurement runSpillFloor(const std::string &path, const std::string &sql)
 {
-    constexpr std::size_t kBuffer = 2 << 20;
     Measurement m;
     m.baseRssKb = rssKb("VmRSS");
-    const std::size_t budget = data::MemoryBudget::defaultBytes();
-    std::vector<char> buffer(kBuffer);
     QElapsedTimer clock;
     clock.start();
-    const int fd = spillFile();
-    std::size_t seen = 0, used = 0, written = 0;
-    const auto put = [&](const void *p, std::size_t n) {
-        seen += n;
-        if (seen <= budget)
-            return;
-        if (used + n > kBuffer) {
-            writeAll(fd, buffer.data(), used);
-            written += used;
-            used = 0;
-        }
-        if (n > kBuffer) {
-            writeAll(fd, static_cast<const char *>(p), n);
-            written += n;
-            return;
-        }
-        std::memcpy(buffer.data() + used, p, n);
-        used += n;
-    };
-    forEveryCell(path, sql, m, clock, [&put](sqlite3_stmt *stmt, int c) {
+    PastBudgetFile file;
+    forEveryCell(path, sql, m, clock, [&file](sqlite3_stmt *stmt, int c) {
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_INTEGER: {
             const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
-            put(&v, sizeof v);
+            file.put(&v, sizeof v);
             break;
         }
         case SQLITE_FLOAT: {
             const double v = sqlite3_column_double(stmt, c);
-            put(&v, sizeof v);
+            file.put(&v, sizeof v);
             break;
         }
         case SQLITE_TEXT: {
             const unsigned char *p = sqlite3_column_text(stmt, c);
-            put(p, std::size_t(sqlite3_column_bytes(stmt, c)));
+            file.put(p, std::size_t(sqlite3_column_bytes(stmt, c)));
             break;
         }
         case SQLITE_BLOB: {
             const void *p = sqlite3_column_blob(stmt, c);
-            put(p, std::size_t(sqlite3_column_bytes(stmt, c)));
+            file.put(p, std::size_t(sqlite3_column_bytes(stmt, c)));
             break;
         }
         default: break;
         }
     });
-    writeAll(fd, buffer.data(), used);
-    written += used;
-    ::close(fd);
+    const std::size_t written = file.finish();
     m.wholeResultMs = double(clock.nsecsElapsed()) / 1e6;
     m.peakRssKb = rssKb("VmHWM");
     m.spilledMb = double(written) / (1 << 20);
