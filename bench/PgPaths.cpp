@@ -98,9 +98,9 @@ Measurement runPgSpillFloor(const std::string &conninfo, const std::string &sql)
 {
     Measurement m;
     m.baseRssKb = rssKb("VmRSS");
+    PastBudgetFile file; // before the clock: the floor times the writes, not setting up their buffer
     QElapsedTimer clock;
     clock.start();
-    PastBudgetFile file;
     forEveryPgCell(conninfo, sql, m, clock, [&file](const PGresult *r, int c) {
         if (!PQgetisnull(r, 0, c))
             file.put(PQgetvalue(r, 0, c), std::size_t(PQgetlength(r, 0, c)));

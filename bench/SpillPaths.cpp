@@ -73,9 +73,9 @@ Measurement runSpillFloor(const std::string &path, const std::string &sql)
 {
     Measurement m;
     m.baseRssKb = rssKb("VmRSS");
+    PastBudgetFile file; // before the clock: the floor times the writes, not setting up their buffer
     QElapsedTimer clock;
     clock.start();
-    PastBudgetFile file;
     forEveryCell(path, sql, m, clock, [&file](sqlite3_stmt *stmt, int c) {
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_INTEGER: {
