@@ -145,7 +145,8 @@ void useWal(sqlite3 *db)
         int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_step(stmt);
-        const std::string mode = rc == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)) : "";
+        const auto *text = rc == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)) : nullptr;
+        const std::string mode = text ? text : "";
         const std::string message = sqlite3_errmsg(db);
         sqlite3_finalize(stmt);
         if (rc == SQLITE_ROW && mode == "wal")
