@@ -104,11 +104,11 @@ private slots:
     void limitsDropTheOldest();
     void fileIsPrivateAndHoldsNoPassword();
     void searchAndSteps();
+    void newFileOpenedByManyAtOnce();
     // Last: under ThreadSanitizer a process that has started another through
     // QProcess may start no thread of its own after it.
     void killedWriterLosesNothing();
     void twoProgramsWriteAtOnce();
-    void newFileOpenedByManyAtOnce();
 };
 
 // Steps: "run:TEXT", "fail:TEXT", "draft:TEXT", "keep" (the draft stays
