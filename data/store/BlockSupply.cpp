@@ -4,22 +4,17 @@
 #include <cstdlib>
 #include <new>
 
-#include <sys/mman.h>
-
 namespace data {
 
 namespace {
 constexpr std::size_t kPage = 4096;
 
-// Aligned for huge pages, where the system has them, as the stores' own.
+// Aligned as the store's own large blocks.
 void *allocate(std::size_t size)
 {
     void *p = std::aligned_alloc(BlockSupply::kLeastSize, size);
     if (!p)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(p, size, MADV_HUGEPAGE);
-#endif
     return p;
 }
 

@@ -18,7 +18,7 @@ namespace data {
 // reads, asking for less, get no block ahead and hold no memory for one.
 class BlockSupply {
 public:
-    static constexpr std::size_t kLeastSize = 2 << 20;   // a huge page
+    static constexpr std::size_t kLeastSize = 2 << 20;   // the least block readied
     static constexpr std::size_t kReadiedSize = 4 << 20; // the least readied ahead
     static constexpr std::size_t kMostSize = 8 << 20;
 

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <sys/mman.h>
-
 namespace data {
 
 namespace {
@@ -21,8 +19,6 @@ namespace {
 // large ones for a million rows.
 constexpr std::size_t kLargestBlockSize = BlockSupply::kMostSize;
 constexpr std::size_t kMaxVarint = 10;
-// The supply readies blocks of whole huge pages, as the store allocates its own.
-[[maybe_unused]] constexpr std::size_t kHugePage = BlockSupply::kLeastSize;
 // A real that is a whole number of hundredths is kept as its own tag and
 // then that number as a varint: prices and rates take 2 to 4 bytes, not 9.
 // Hundredths only: one try, not one for each count of decimals, whose
@@ -312,23 +308,28 @@ void RowStore::cells(std::size_t row, std::vector<CellView> &out) const
     }
 }
 
-// Large blocks are whole huge pages where the system offers them: filling
-// hundreds of megabytes then takes a page fault per 2 MB, not per 4 KB.
 namespace {
+// Large blocks in whole units of the supply's, so that it can serve them.
+std::size_t rounded(std::size_t size)
+{
+    constexpr std::size_t unit = BlockSupply::kLeastSize;
+    return size >= unit ? (size + unit - 1) / unit * unit : size;
+}
+
+// Large blocks come ready from the supply where it has one. Plain pages,
+// not huge ones: in a virtual machine that hands freed memory back to its
+// host, a fresh huge page cost 2 ms a megabyte to clear after a pause of a
+// few seconds, small pages 0.3 ms.
 SpillFile::Spare allocateBlock(std::size_t &size)
 {
     void *p = nullptr;
-#ifdef MADV_HUGEPAGE
-    if (size >= kHugePage) {
-        size = (size + kHugePage - 1) / kHugePage * kHugePage;
-        if ((p = BlockSupply::take(size)))
-            return SpillFile::Spare(static_cast<std::uint8_t *>(p));
-        p = std::aligned_alloc(kHugePage, size);
-        if (p)
-            madvise(p, size, MADV_HUGEPAGE);
-    } else
-#endif
+    size = rounded(size);
+    if (size >= BlockSupply::kLeastSize) {
+        if (!(p = BlockSupply::take(size)))
+            p = std::aligned_alloc(BlockSupply::kLeastSize, size);
+    } else {
         p = std::malloc(size);
+    }
     if (!p)
         throw std::bad_alloc();
     return SpillFile::Spare(static_cast<std::uint8_t *>(p));
@@ -343,11 +344,8 @@ RowStore::Memory RowStore::newMemory(std::size_t &size, std::size_t least, bool 
     resident = true;
     if (!budget_ || head_ != &base_)
         return allocateBlock(size);
-    std::size_t rounded = size >= kHugePage ? (size + kHugePage - 1) / kHugePage * kHugePage : size;
-    if (budget_->take(rounded, kMemoryBeside)) {
-        size = rounded;
+    if (budget_->take(rounded(size), kMemoryBeside))
         return allocateBlock(size);
-    }
     if (!spilling_) {
         spilling_ = true;
         BlockSupply::release();
