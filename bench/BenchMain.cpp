@@ -69,9 +69,10 @@ struct Path {
 };
 const std::vector<Path> kFilePaths = {{"engine", "engine (sqlite3 C API)"},
                                       {"floor", "engine + past the budget written once (floor of spilling)"},
+                                      {"floor-thread", "the floor of spilling on a reading thread"},
                                       {"qtmodel", "Qt's SQL model + QTableView"},
                                       {"ours", "ours (TForm1)"}};
-const std::vector<Path> kHugePaths = {kFilePaths[0], kFilePaths[1], kFilePaths[3]};
+const std::vector<Path> kHugePaths = {kFilePaths[0], kFilePaths[1], kFilePaths[2], kFilePaths[4]};
 const std::vector<Path> kExportPaths = {{"sqlite3-csv", "sqlite3 -csv -header"}, {"ours-export", "ours, 匯出 CSV after 查詢"}};
 const std::vector<Path> kPgPaths = {{"pg-engine", "libpq single-row loop"},
                                     {"pg-floor", "libpq loop + past the budget written once (floor of spilling)"},
@@ -166,6 +167,7 @@ int main(int argc, char **argv)
                                                           .arg(QCoreApplication::applicationPid())).toStdString();
         Measurement m = path == "engine"        ? runEngine(file, sql)
                         : path == "floor"       ? runSpillFloor(file, sql)
+                        : path == "floor-thread" ? runSpillFloorOnThread(file, sql)
                         : path == "qtmodel"     ? runQtModel(file, sql, qtArgc, argv)
                         : path == "pg-engine"   ? runPgEngine(file, sql)
                         : path == "pg-floor"    ? runPgSpillFloor(file, sql)
@@ -315,8 +317,9 @@ int main(int argc, char **argv)
                 return m.rows ? double(m.peakRssKb - m.baseRssKb) * 1024.0 / double(m.rows) : 0.0;
             });
             // The engine loops keep nothing and paint nothing.
-            const bool keeps = path.id != std::string("engine") && path.id != std::string("floor") &&
-                               path.id != std::string("pg-engine") && path.id != std::string("pg-floor");
+            const std::string id = path.id;
+            const bool keeps = id != "engine" && id != "floor" && id != "floor-thread" && id != "pg-engine" &&
+                               id != "pg-floor";
             const bool window = path.id == std::string("ours");
             int inked = 0;
             for (const Measurement &m : ms)
@@ -360,6 +363,9 @@ int main(int argc, char **argv)
         const double w = ratio(whole["ours"].median, whole[past ? "floor" : "engine"].median);
         goals.push_back({shape, past ? "whole result ≤ 1.1 × the floor of spilling" : "whole result ≤ 1.1 × engine", w,
                          w <= 1.1, "×"});
+        if (past)
+            std::printf("whole result against the floor on a reading thread: %.2f ×\n",
+                        ratio(whole["ours"].median, whole["floor-thread"].median));
         if (shape == "plain" || huge) {
             const double limit = huge ? 0.1 : 0.25;
             const double e = ratio(end["ours"].median, whole["engine"].median);

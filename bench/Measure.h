@@ -69,6 +69,9 @@ Measurement runEngine(const std::string &path, const std::string &sql);
 // The engine alone, and the bytes of the values past the memory budget
 // written once to a file: the least a store that spills there can take.
 Measurement runSpillFloor(const std::string &path, const std::string &sql);
+// The same loop on a thread of its own, as a window must read: the kernel's
+// file calls cost more in a process of several threads.
+Measurement runSpillFloorOnThread(const std::string &path, const std::string &sql);
 Measurement runQtModel(const std::string &path, const std::string &sql, int argc, char **argv);
 // Our window: 查詢, the first screen, then Ctrl+End to the last row; or,
 // with exportTo, the whole result exported to that CSV file instead, its

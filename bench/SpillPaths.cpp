@@ -10,7 +10,9 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -105,6 +107,23 @@ Measurement runSpillFloor(const std::string &path, const std::string &sql)
     m.wholeResultMs = double(clock.nsecsElapsed()) / 1e6;
     m.peakRssKb = rssKb("VmHWM");
     m.spilledMb = double(written) / (1 << 20);
+    return m;
+}
+
+Measurement runSpillFloorOnThread(const std::string &path, const std::string &sql)
+{
+    Measurement m;
+    std::exception_ptr failure;
+    std::thread reader([&] {
+        try {
+            m = runSpillFloor(path, sql);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    reader.join();
+    if (failure)
+        std::rethrow_exception(failure);
     return m;
 }
 
