@@ -33,13 +33,13 @@ namespace {
 std::atomic<BlockSupply *> running{nullptr};
 } // namespace
 
-void *BlockSupply::take(std::size_t &size)
+void *BlockSupply::take(std::size_t &size, std::size_t most)
 {
-    if (size < kLeastSize || size > kMostSize)
+    if (size < kLeastSize || size > kMostSize || most < size)
         return nullptr;
     static BlockSupply supply;
     running = &supply;
-    return supply.next(size);
+    return supply.next(size, most);
 }
 
 void BlockSupply::release()
@@ -58,19 +58,19 @@ void BlockSupply::release()
     std::free(block);
 }
 
-void *BlockSupply::next(std::size_t &size)
+void *BlockSupply::next(std::size_t &size, std::size_t most)
 {
     void *block = nullptr;
-    void *tooSmall = nullptr;
+    void *unfit = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (ready_ && readySize_ >= size) {
+        if (ready_ && readySize_ >= size && readySize_ <= most) {
             block = ready_;
             size = readySize_;
         } else {
-            tooSmall = ready_;
+            unfit = ready_;
         }
-        ready_ = nullptr; // taken, or given back for a larger one
+        ready_ = nullptr; // taken, or given back for one of another size
         readySize_ = 0;
         if (size >= kReadiedSize)
             wantedSize_ = size;
@@ -78,7 +78,7 @@ void *BlockSupply::next(std::size_t &size)
             thread_ = std::thread([this] { run(); });
     }
     wanted_.notify_one();
-    std::free(tooSmall);
+    std::free(unfit);
     return block;
 }
 

@@ -22,10 +22,10 @@ public:
     static constexpr std::size_t kReadiedSize = 4 << 20; // the least readied ahead
     static constexpr std::size_t kMostSize = 8 << 20;
 
-    // A ready block of at least size bytes, size set to its own, freed with
-    // std::free; or null when none is ready that large (the caller allocates
-    // one itself). size is a multiple of kLeastSize.
-    static void *take(std::size_t &size);
+    // A ready block of size to most bytes, size set to its own, freed with
+    // std::free; or null when none is ready in that range (the caller
+    // allocates one itself). size is a multiple of kLeastSize.
+    static void *take(std::size_t &size, std::size_t most);
     // No block ahead any more, until the next take: a store past its memory
     // budget asks for none.
     static void release();
@@ -36,7 +36,7 @@ public:
 
 private:
     BlockSupply() = default;
-    void *next(std::size_t &size);
+    void *next(std::size_t &size, std::size_t most);
     void run();
 
     std::mutex mutex_;

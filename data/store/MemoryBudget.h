@@ -28,6 +28,12 @@ public:
         } while (!used_.compare_exchange_weak(used, used + size, std::memory_order_relaxed));
         return true;
     }
+    // How many more bytes fit with room left for beside.
+    std::size_t room(std::size_t beside = 0) const
+    {
+        const std::size_t taken = used() + beside;
+        return taken < limit_ ? limit_ - taken : 0;
+    }
     std::size_t used() const { return used_.load(std::memory_order_relaxed); }
     std::size_t limit() const { return limit_; }
 

@@ -320,12 +320,12 @@ std::size_t rounded(std::size_t size)
 // not huge ones: in a virtual machine that hands freed memory back to its
 // host, a fresh huge page cost 2 ms a megabyte to clear after a pause of a
 // few seconds, small pages 0.3 ms.
-SpillFile::Spare allocateBlock(std::size_t &size)
+SpillFile::Spare allocateBlock(std::size_t &size, std::size_t most)
 {
     void *p = nullptr;
     size = rounded(size);
     if (size >= BlockSupply::kLeastSize) {
-        if (!(p = BlockSupply::take(size)))
+        if (!(p = BlockSupply::take(size, most)))
             p = std::aligned_alloc(BlockSupply::kLeastSize, size);
     } else {
         p = std::malloc(size);
@@ -343,9 +343,13 @@ RowStore::Memory RowStore::newMemory(std::size_t &size, std::size_t least, bool 
 {
     resident = true;
     if (!budget_ || head_ != &base_)
-        return allocateBlock(size);
-    if (budget_->take(rounded(size), kMemoryBeside))
-        return allocateBlock(size);
+        return allocateBlock(size, std::numeric_limits<std::size_t>::max());
+    if (const std::size_t want = rounded(size); budget_->take(want, kMemoryBeside)) {
+        // A ready block larger than asked is taken only where the budget has room for it.
+        Memory memory = allocateBlock(size, want + budget_->room(kMemoryBeside));
+        budget_->take(size - want);
+        return memory;
+    }
     if (!spilling_) {
         spilling_ = true;
         BlockSupply::release();

@@ -68,6 +68,7 @@ private slots:
     void rowsKeepTheirPlaces();
     void editsKeepOrderOverSpilledBatches();
     void rowsComeBackInAnyOrderFromTheFile();
+    void readiedBlocksCountWholeAgainstTheBudget();
 };
 
 void RowStoreTest::valueComesBackExactly_data()
@@ -263,4 +264,27 @@ void RowStoreTest::rowsComeBackInAnyOrderFromTheFile()
 }
 
 QTEST_APPLESS_MAIN(RowStoreTest)
+// A batch that starts smaller than the last may be handed the larger block
+// readied for it: the budget counts that block whole.
+void RowStoreTest::readiedBlocksCountWholeAgainstTheBudget()
+{
+    auto budget = std::make_shared<MemoryBudget>(RowStore::kMemoryBeside + (64 << 20));
+    auto file = std::make_shared<SpillFile>();
+    RowStore store(1);
+    const std::string text(1 << 20, 'x');
+    for (const std::size_t first : {std::size_t(8 << 20), std::size_t(4 << 20), std::size_t(8 << 20), std::size_t(2 << 20)}) {
+        RowStore batch(1, first);
+        batch.spillPast(budget, file);
+        for (int r = 0; r < 3; ++r) {
+            batch.addText(text);
+            batch.finishRow();
+        }
+        batch.seal();
+        store.adopt(std::move(batch));
+        QTest::qWait(50); // the next block is readied meanwhile
+    }
+    QCOMPARE(store.spilledBytes(), std::size_t(0));
+    QCOMPARE(store.residentBytes(), budget->used());
+}
+
 #include "RowStoreTest.moc"
