@@ -20,6 +20,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <map>
 #include <memory>
@@ -107,11 +108,21 @@ bool readsAsBinary(Oid type)
     }
 }
 
+// One load and one swap: the compiler kept a loop over the bytes as a loop,
+// a tenth of the reading thread's time for a million rows.
 template <class T> T bigEndian(const char *bytes)
 {
-    T v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        v = T((v << 8) | T(static_cast<unsigned char>(bytes[i])));
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+    T v;
+    std::memcpy(&v, bytes, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof(T) == 2)
+            v = __builtin_bswap16(v);
+        else if constexpr (sizeof(T) == 4)
+            v = __builtin_bswap32(v);
+        else
+            v = __builtin_bswap64(v);
+    }
     return v;
 }
 
