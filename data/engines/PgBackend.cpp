@@ -4,6 +4,7 @@
 #include "data/DatabaseError.h"
 #include "data/work/DatabaseWork.h"
 #include "data/Messages.h"
+#include "data/store/RowWriter.h"
 #include "sql/CompoundSelect.h"
 #include "sql/StatementKind.h"
 
@@ -570,14 +571,15 @@ public:
     {
         std::size_t n = 0;
         const int width = int(columns_.size());
+        RowWriter rows(store);
         while (n < maxRows && !done_) {
             if (binaryTypes_.empty())
                 for (int i = 0; i < width; ++i)
-                    decodeCell(row_.get(), 0, i, types_[std::size_t(i)], store);
+                    decodeCell(row_.get(), 0, i, types_[std::size_t(i)], rows);
             else
                 for (int i = 0; i < width; ++i)
-                    decodeBinaryCell(row_.get(), 0, i, binaryTypes_[std::size_t(i)], store);
-            store.finishRow();
+                    decodeBinaryCell(row_.get(), 0, i, binaryTypes_[std::size_t(i)], rows);
+            rows.finishRow();
             ++n;
             next();
         }

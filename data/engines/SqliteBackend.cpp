@@ -3,6 +3,7 @@
 #include "data/DatabaseError.h"
 #include "data/work/DatabaseWork.h"
 #include "data/Messages.h"
+#include "data/store/RowWriter.h"
 #include "sql/ColonParameters.h"
 #include "sql/CompoundSelect.h"
 #include "sql/SqlWords.h"
@@ -577,6 +578,7 @@ public:
     {
         std::size_t n = 0;
         sqlite3_stmt *s = stmt_.get();
+        RowWriter rows(store);
         const int columnCount = int(columns_.size());
         while (n < maxRows && !done_) {
             for (int i = 0; i < columnCount; ++i) {
@@ -584,22 +586,22 @@ public:
                 // calls' per-call error bookkeeping.
                 sqlite3_value *v = sqlite3_column_value(s, i);
                 switch (sqlite3_value_type(v)) {
-                case SQLITE_INTEGER: store.addInteger(sqlite3_value_int64(v)); break;
-                case SQLITE_FLOAT: store.addReal(sqlite3_value_double(v)); break;
+                case SQLITE_INTEGER: rows.addInteger(sqlite3_value_int64(v)); break;
+                case SQLITE_FLOAT: rows.addReal(sqlite3_value_double(v)); break;
                 case SQLITE_TEXT: {
                     const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-                    store.addText(std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v))));
+                    rows.addText(std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v))));
                     break;
                 }
                 case SQLITE_BLOB: {
                     const auto *p = static_cast<const char *>(sqlite3_value_blob(v));
-                    store.addBlob(std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v))));
+                    rows.addBlob(std::string_view(p ? p : "", std::size_t(sqlite3_value_bytes(v))));
                     break;
                 }
-                default: store.addNull(); break;
+                default: rows.addNull(); break;
                 }
             }
-            store.finishRow();
+            rows.finishRow();
             ++n;
             if (++given_ == stopAt_)
                 end(SQLITE_DONE); // the rest was read ahead

@@ -1,6 +1,7 @@
 #include "data/store/RowStore.h"
 
 #include "data/store/BlockSupply.h"
+#include "data/store/CellEncoding.h"
 #include "data/store/MemoryBudget.h"
 
 #include <algorithm>
@@ -13,18 +14,13 @@
 
 namespace data {
 
+using namespace cells;
+
 namespace {
 
 // Blocks grow from small ones, so a result of a few rows costs little, to
 // large ones for a million rows.
 constexpr std::size_t kLargestBlockSize = BlockSupply::kMostSize;
-constexpr std::size_t kMaxVarint = 10;
-// A real that is a whole number of hundredths is kept as its own tag and
-// then that number as a varint: prices and rates take 2 to 4 bytes, not 9.
-// Hundredths only: one try, not one for each count of decimals, whose
-// varying branch cost the reader more than the bytes it saved.
-constexpr std::uint8_t kHundredths = 0x20;
-constexpr double kHundred = 100;
 
 std::uint64_t getVarint(const std::uint8_t *&p)
 {
@@ -38,9 +34,6 @@ std::uint64_t getVarint(const std::uint8_t *&p)
     return v;
 }
 
-// Zigzag keeps small negative integers short too.
-std::uint64_t zigzag(std::int64_t v) { return (std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63); }
-std::int64_t unzigzag(std::uint64_t v) { return std::int64_t(v >> 1) ^ -std::int64_t(v & 1); }
 
 void skipCell(const std::uint8_t *&p)
 {
@@ -67,19 +60,6 @@ void skipCell(const std::uint8_t *&p)
         break;
     }
     }
-}
-
-// Free functions, not members: in position-independent code the compiler
-// inlines these only when nothing can interpose them.
-void putTag(ValueType type, std::uint8_t *&p) { *p++ = std::uint8_t(type); }
-
-void putVarint(std::uint64_t v, std::uint8_t *&p)
-{
-    while (v >= 0x80) {
-        *p++ = static_cast<std::uint8_t>(v | 0x80);
-        v >>= 7;
-    }
-    *p++ = static_cast<std::uint8_t>(v);
 }
 
 CellView readCell(const std::uint8_t *&p)
@@ -454,62 +434,37 @@ void RowStore::indexCell()
 void RowStore::addNull()
 {
     beginCell();
-    std::uint8_t *p = reserve(1);
-    putTag(ValueType::Null, p);
-    head_->used += 1;
+    std::uint8_t *const start = reserve(1);
+    std::uint8_t *p = start;
+    cells::putNull(p);
+    head_->used += std::size_t(p - start);
 }
 
 void RowStore::addInteger(std::int64_t v)
 {
     beginCell();
-    std::uint8_t *const start = reserve(1 + kMaxVarint);
+    std::uint8_t *const start = reserve(cells::kMostNumberBytes);
     std::uint8_t *p = start;
-    putTag(ValueType::Integer, p);
-    putVarint(zigzag(v), p);
+    cells::putInteger(v, p);
     head_->used += std::size_t(p - start);
 }
-
-namespace {
-// One division is correctly rounded, so m / 100 gives back v exactly when
-// the check passes; -0.0 and values past 2^48 stay as they are.
-bool asHundredths(double v, std::int64_t &m)
-{
-    const double scaled = v * kHundred;
-    if (!(std::fabs(scaled) < 0x1p48))
-        return false;
-    m = std::int64_t(scaled);
-    return double(m) == scaled && double(m) / kHundred == v && !(m == 0 && std::signbit(v));
-}
-} // namespace
 
 void RowStore::addReal(double v)
 {
     beginCell();
-    std::int64_t m;
-    if (asHundredths(v, m)) {
-        std::uint8_t *const start = reserve(1 + kMaxVarint);
-        std::uint8_t *p = start;
-        *p++ = kHundredths;
-        putVarint(zigzag(m), p);
-        head_->used += std::size_t(p - start);
-        return;
-    }
-    std::uint8_t *p = reserve(1 + sizeof v);
-    putTag(ValueType::Real, p);
-    std::memcpy(p, &v, sizeof v);
-    head_->used += 1 + sizeof v;
+    std::uint8_t *const start = reserve(cells::kMostNumberBytes);
+    std::uint8_t *p = start;
+    cells::putReal(v, p);
+    head_->used += std::size_t(p - start);
 }
 
 void RowStore::addBytes(ValueType type, std::string_view bytes)
 {
     beginCell();
-    std::uint8_t *const start = reserve(1 + kMaxVarint + bytes.size());
+    std::uint8_t *const start = reserve(cells::kMostNumberBytes + bytes.size());
     std::uint8_t *p = start;
-    putTag(type, p);
-    putVarint(bytes.size(), p);
-    if (!bytes.empty())
-        std::memcpy(p, bytes.data(), bytes.size());
-    head_->used += std::size_t(p - start) + bytes.size();
+    cells::putBytes(type, bytes, p);
+    head_->used += std::size_t(p - start);
 }
 
 void RowStore::addText(std::string_view utf8) { addBytes(ValueType::Text, utf8); }
@@ -537,6 +492,26 @@ RowStore::RowRef RowStore::commit()
     h.rowStart = h.used;
     cellsInRow_ = 0;
     return ref;
+}
+
+RowStore::Room RowStore::room() const
+{
+    const Head &h = *head_;
+    return {h.memory, h.used, h.size};
+}
+
+RowStore::Room RowStore::growTo(std::size_t used, std::size_t n)
+{
+    head_->used = used;
+    reserve(n);
+    return room();
+}
+
+RowStore::Room RowStore::finishRowAt(std::size_t used)
+{
+    head_->used = used;
+    finishRow();
+    return room();
 }
 
 void RowStore::finishRow()

@@ -83,6 +83,7 @@ public:
     void addBlob(std::string_view bytes);
     void addValue(const Value &v); // by its type, as one of the above
     void finishRow(); // appends the cells added since the last finishRow
+    // The same, many rows faster: RowWriter.
 
     // From now on the blocks of rows added by finishRow past the budget go
     // to the file once full; adding a cell then may throw SpillError, the
@@ -113,6 +114,17 @@ public:
     void dropUnread();
 
 private:
+    friend class RowWriter;
+    // Where the cells of the row being built go, for RowWriter.
+    struct Room {
+        std::uint8_t *memory = nullptr; // none yet
+        std::size_t used = 0;
+        std::size_t size = 0;
+    };
+    Room room() const;
+    Room growTo(std::size_t used, std::size_t n); // room for n bytes after used
+    Room finishRowAt(std::size_t used);
+
     using Memory = SpillFile::Spare;
     using Offset = std::uint32_t;
     struct Block {

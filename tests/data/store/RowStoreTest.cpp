@@ -3,6 +3,7 @@
 // rows keep their places as others change.
 #include "data/store/MemoryBudget.h"
 #include "data/store/RowStore.h"
+#include "data/store/RowWriter.h"
 
 #include <QTest>
 
@@ -36,7 +37,8 @@ std::string noise(std::size_t bytes)
     return s;
 }
 
-void add(RowStore &store, const Value &v)
+// Into a store, or a RowWriter of one.
+template <class Sink> void add(Sink &store, const Value &v)
 {
     switch (v.type) {
     case ValueType::Null: store.addNull(); break;
@@ -69,6 +71,8 @@ private slots:
     void editsKeepOrderOverSpilledBatches();
     void rowsComeBackInAnyOrderFromTheFile();
     void readiedBlocksCountWholeAgainstTheBudget();
+    void writerWritesWhatTheStoreWrites_data();
+    void writerWritesWhatTheStoreWrites();
 };
 
 void RowStoreTest::valueComesBackExactly_data()
@@ -285,6 +289,64 @@ void RowStoreTest::readiedBlocksCountWholeAgainstTheBudget()
     }
     QCOMPARE(store.spilledBytes(), std::size_t(0));
     QCOMPARE(store.residentBytes(), budget->used());
+}
+
+// Cursors add their rows through a RowWriter: the same bytes as the store's
+// own calls, in narrow rows and in rows with an index, in memory and spilled,
+// rows moving to new blocks as they fill.
+void RowStoreTest::writerWritesWhatTheStoreWrites_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("spilled");
+    for (const int columns : {3, int(3 * RowStore::kIndexStride + 5)})
+        for (const bool spilled : {false, true})
+            QTest::addRow("%d columns%s", columns, spilled ? ", spilled" : "") << columns << spilled;
+}
+
+void RowStoreTest::writerWritesWhatTheStoreWrites()
+{
+    QFETCH(int, columns);
+    QFETCH(bool, spilled);
+    const std::vector<Value> values{Value::null(),
+                                    Value::fromInteger(std::numeric_limits<std::int64_t>::min()),
+                                    Value::fromInteger(std::numeric_limits<std::int64_t>::max()),
+                                    Value::fromInteger(-3),
+                                    Value::fromReal(0.1 + 0.2),
+                                    Value::fromReal(-0.0),
+                                    Value::fromReal(1234.5),
+                                    Value::fromReal(std::numeric_limits<double>::quiet_NaN()),
+                                    Value::fromText(""),
+                                    Value::fromText("訂單備註"),
+                                    Value::fromText(repeated("長文", 70000)), // past the first block
+                                    Value::fromBlob(noise(3000)),
+                                    Value::fromBlob("")};
+    const auto columnCount = std::size_t(columns);
+    RowStore byCalls(columnCount), byWriter(columnCount);
+    if (spilled)
+        for (RowStore *store : {&byCalls, &byWriter})
+            store->spillPast(std::make_shared<MemoryBudget>(0), std::make_shared<SpillFile>());
+    const std::size_t rows = 120;
+    {
+        RowWriter writer(byWriter);
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t c = 0; c < columnCount; ++c) {
+                const Value &v = values[(r * 7 + c) % values.size()];
+                add(byCalls, v);
+                add(writer, v);
+            }
+            byCalls.finishRow();
+            writer.finishRow();
+        }
+    }
+    byCalls.seal();
+    byWriter.seal();
+    QCOMPARE(byWriter.rowCount(), rows);
+    QCOMPARE(byWriter.byteCount(), byCalls.byteCount());
+    QCOMPARE(byWriter.residentBytes() == 0, spilled);
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < columnCount; ++c)
+            QVERIFY2(same(byWriter.cell(r, c).toValue(), byCalls.cell(r, c).toValue()),
+                     qPrintable(QString("row %1, column %2").arg(r).arg(c)));
 }
 
 #include "RowStoreTest.moc"
