@@ -4,7 +4,7 @@
 #include "data/DatabaseError.h"
 #include "data/work/DatabaseWork.h"
 #include "data/Messages.h"
-#include "data/store/RowWriter.h"
+#include "data/store/RowAppender.h"
 #include "sql/CompoundSelect.h"
 #include "sql/StatementKind.h"
 
@@ -571,7 +571,7 @@ public:
     {
         std::size_t n = 0;
         const int width = int(columns_.size());
-        RowWriter rows(store);
+        RowAppender rows(store);
         while (n < maxRows && !done_) {
             if (binaryTypes_.empty())
                 for (int i = 0; i < width; ++i)

@@ -3,7 +3,7 @@
 #include "data/DatabaseError.h"
 #include "data/work/DatabaseWork.h"
 #include "data/Messages.h"
-#include "data/store/RowWriter.h"
+#include "data/store/RowAppender.h"
 #include "sql/ColonParameters.h"
 #include "sql/CompoundSelect.h"
 #include "sql/SqlWords.h"
@@ -578,7 +578,7 @@ public:
     {
         std::size_t n = 0;
         sqlite3_stmt *s = stmt_.get();
-        RowWriter rows(store);
+        RowAppender rows(store);
         const int columnCount = int(columns_.size());
         while (n < maxRows && !done_) {
             for (int i = 0; i < columnCount; ++i) {

@@ -8,7 +8,7 @@
 
 // How a cell is written into a row store's block: a type tag, then a varint
 // (integers, lengths) or 8 raw bytes (reals), then text or blob bytes. For
-// RowStore and RowWriter alike, so that both write the same bytes.
+// RowStore and RowAppender alike, so that both write the same bytes.
 namespace data::cells {
 
 constexpr std::size_t kMaxVarint = 10;

@@ -83,7 +83,7 @@ public:
     void addBlob(std::string_view bytes);
     void addValue(const Value &v); // by its type, as one of the above
     void finishRow(); // appends the cells added since the last finishRow
-    // The same, many rows faster: RowWriter.
+    // The same, many rows faster: RowAppender.
 
     // From now on the blocks of rows added by finishRow past the budget go
     // to the file once full; adding a cell then may throw SpillError, the
@@ -114,8 +114,8 @@ public:
     void dropUnread();
 
 private:
-    friend class RowWriter;
-    // Where the cells of the row being built go, for RowWriter.
+    friend class RowAppender;
+    // Where the cells of the row being built go, for RowAppender.
     struct Room {
         std::uint8_t *memory = nullptr; // none yet
         std::size_t used = 0;

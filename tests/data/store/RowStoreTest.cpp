@@ -3,7 +3,7 @@
 // rows keep their places as others change.
 #include "data/store/MemoryBudget.h"
 #include "data/store/RowStore.h"
-#include "data/store/RowWriter.h"
+#include "data/store/RowAppender.h"
 
 #include <QTest>
 
@@ -37,7 +37,7 @@ std::string noise(std::size_t bytes)
     return s;
 }
 
-// Into a store, or a RowWriter of one.
+// Into a store, or a RowAppender of one.
 template <class Sink> void add(Sink &store, const Value &v)
 {
     switch (v.type) {
@@ -71,8 +71,8 @@ private slots:
     void editsKeepOrderOverSpilledBatches();
     void rowsComeBackInAnyOrderFromTheFile();
     void readiedBlocksCountWholeAgainstTheBudget();
-    void writerWritesWhatTheStoreWrites_data();
-    void writerWritesWhatTheStoreWrites();
+    void appenderWritesWhatTheStoreWrites_data();
+    void appenderWritesWhatTheStoreWrites();
 };
 
 void RowStoreTest::valueComesBackExactly_data()
@@ -291,10 +291,10 @@ void RowStoreTest::readiedBlocksCountWholeAgainstTheBudget()
     QCOMPARE(store.residentBytes(), budget->used());
 }
 
-// Cursors add their rows through a RowWriter: the same bytes as the store's
+// Cursors add their rows through a RowAppender: the same bytes as the store's
 // own calls, in narrow rows and in rows with an index, in memory and spilled,
 // rows moving to new blocks as they fill.
-void RowStoreTest::writerWritesWhatTheStoreWrites_data()
+void RowStoreTest::appenderWritesWhatTheStoreWrites_data()
 {
     QTest::addColumn<int>("columns");
     QTest::addColumn<bool>("spilled");
@@ -303,7 +303,7 @@ void RowStoreTest::writerWritesWhatTheStoreWrites_data()
             QTest::addRow("%d columns%s", columns, spilled ? ", spilled" : "") << columns << spilled;
 }
 
-void RowStoreTest::writerWritesWhatTheStoreWrites()
+void RowStoreTest::appenderWritesWhatTheStoreWrites()
 {
     QFETCH(int, columns);
     QFETCH(bool, spilled);
@@ -321,31 +321,31 @@ void RowStoreTest::writerWritesWhatTheStoreWrites()
                                     Value::fromBlob(noise(3000)),
                                     Value::fromBlob("")};
     const auto columnCount = std::size_t(columns);
-    RowStore byCalls(columnCount), byWriter(columnCount);
+    RowStore byCalls(columnCount), byAppender(columnCount);
     if (spilled)
-        for (RowStore *store : {&byCalls, &byWriter})
+        for (RowStore *store : {&byCalls, &byAppender})
             store->spillPast(std::make_shared<MemoryBudget>(0), std::make_shared<SpillFile>());
     const std::size_t rows = 120;
     {
-        RowWriter writer(byWriter);
+        RowAppender appender(byAppender);
         for (std::size_t r = 0; r < rows; ++r) {
             for (std::size_t c = 0; c < columnCount; ++c) {
                 const Value &v = values[(r * 7 + c) % values.size()];
                 add(byCalls, v);
-                add(writer, v);
+                add(appender, v);
             }
             byCalls.finishRow();
-            writer.finishRow();
+            appender.finishRow();
         }
     }
     byCalls.seal();
-    byWriter.seal();
-    QCOMPARE(byWriter.rowCount(), rows);
-    QCOMPARE(byWriter.byteCount(), byCalls.byteCount());
-    QCOMPARE(byWriter.residentBytes() == 0, spilled);
+    byAppender.seal();
+    QCOMPARE(byAppender.rowCount(), rows);
+    QCOMPARE(byAppender.byteCount(), byCalls.byteCount());
+    QCOMPARE(byAppender.residentBytes() == 0, spilled);
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t c = 0; c < columnCount; ++c)
-            QVERIFY2(same(byWriter.cell(r, c).toValue(), byCalls.cell(r, c).toValue()),
+            QVERIFY2(same(byAppender.cell(r, c).toValue(), byCalls.cell(r, c).toValue()),
                      qPrintable(QString("row %1, column %2").arg(r).arg(c)));
 }
 

@@ -15,11 +15,11 @@ namespace data {
 // leave it. Rows with an index of their cells go through the store's calls.
 // Its calls are inlined into the cursor's loop, or the place would be in
 // memory again.
-class RowWriter {
+class RowAppender {
 public:
-    explicit RowWriter(RowStore &store) : store_(store), indexed_(store.indexBytes_ != 0) { take(store.room()); }
-    RowWriter(const RowWriter &) = delete;
-    RowWriter &operator=(const RowWriter &) = delete;
+    explicit RowAppender(RowStore &store) : store_(store), indexed_(store.indexBytes_ != 0) { take(store.room()); }
+    RowAppender(const RowAppender &) = delete;
+    RowAppender &operator=(const RowAppender &) = delete;
 
     [[gnu::always_inline]] void addNull()
     {
