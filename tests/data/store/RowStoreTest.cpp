@@ -276,7 +276,8 @@ void RowStoreTest::readiedBlocksCountWholeAgainstTheBudget()
     auto file = std::make_shared<SpillFile>();
     RowStore store(1);
     const std::string text(1 << 20, 'x');
-    for (const std::size_t first : {std::size_t(8 << 20), std::size_t(4 << 20), std::size_t(8 << 20), std::size_t(2 << 20)}) {
+    constexpr std::size_t kMB = 1 << 20;
+    for (const std::size_t first : {8 * kMB, 4 * kMB, 8 * kMB, 2 * kMB}) {
         RowStore batch(1, first);
         batch.spillPast(budget, file);
         for (int r = 0; r < 3; ++r) {
