@@ -95,6 +95,10 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived, boo
     const std::size_t columnCount = columns_.size();
     const auto shown = std::int64_t(rows_.rowCount());
     DatabaseWork *work = nullptr;
+    // The worker's word on what is left, told to the window's thread with
+    // the last rows: told before them, a view would take "no more" for all
+    // there is while the rows are still on their way.
+    bool more = true;
     try {
         connection_.run(WorkKind::Rows, [&] {
             work = connection_.backend().work();
@@ -152,7 +156,7 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived, boo
             } catch (...) {
                 if (lastRead)
                     cursor_->forgetLastRows(); // the rows read ahead go: they come again in order
-                more_ = !cursor_->atEnd();
+                more = !cursor_->atEnd();
                 // The rows read stay: a block the file did not take stays in memory.
                 try {
                     batch->seal();
@@ -161,10 +165,11 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived, boo
                 handOver(std::move(batch));
                 throw;
             }
-            more_ = !cursor_->atEnd();
+            more = !cursor_->atEnd();
             batch->seal();
             handOver(std::move(batch));
         }, [this] { takeBatches(); });
+        more_ = more;
     } catch (const SpillError &e) {
         // A full disk ends the read where it is.
         arrived_ = nullptr;
@@ -172,6 +177,7 @@ void Result::read(std::size_t maxRows, const std::function<void()> &arrived, boo
         const bool full = e.error() == ENOSPC || e.error() == EDQUOT || e.error() == EFBIG;
         throw DatabaseError(messages::spillFailed(full ? messages::kDiskFull : e.what()));
     } catch (...) {
+        more_ = more;
         arrived_ = nullptr;
         throw;
     }

@@ -149,8 +149,8 @@ void FindTest::find()
         QVERIFY(w.currentInSight());
         QCOMPARE(status->text(), QString());
     }
-    QCOMPARE(w.model()->allRows(), kRows); // the whole result was searched
     QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.texts().join('\n')));
+    QCOMPARE(w.model()->allRows(), kRows); // the whole result was searched
 }
 
 int main(int argc, char **argv)

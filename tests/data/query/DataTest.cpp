@@ -4,11 +4,13 @@
 #include "data/query/FieldNames.h"
 #include "data/store/MemoryBudget.h"
 #include "data/query/Query.h"
+#include "data/query/Result.h"
 #include "data/store/RowStore.h"
 #include "tests/support/QuerySession.h"
 #include "tests/support/SlowStatements.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -78,6 +80,7 @@ private slots:
     void walReadDoesNotBlockWritersAndStaysStable();
     void rollbackJournalReadIsFinishedInSlices();
     void readToEndShowsRowsInPieces();
+    void noMoreRowsOnlyWithTheLastOfThem();
     void lastRowsComeFirstFromTheSameSnapshot_data();
     void lastRowsComeFirstFromTheSameSnapshot();
     void cancelAfterTheLastRowsKeepsTheRowsInOrder();
@@ -598,6 +601,32 @@ void DataTest::readToEndShowsRowsInPieces()
         QCOMPARE(s.cell(row, 1), QString::number(row + 1).rightJustified(60, '0'));
     QCOMPARE(s.cell(399999, 0), QString("400000"));
     QCOMPARE(s.cell(399999, 1), QString("400000").rightJustified(60, '0'));
+}
+
+// A result says that nothing is left to read only once the window's thread
+// holds every row: said while the last rows were still on their way, a find
+// searched the rows there were, and found nothing beyond them.
+void DataTest::noMoreRowsOnlyWithTheLastOfThem()
+{
+    TestDatabase db;
+    QuerySession s(db);
+    constexpr std::size_t kRows = 300000;
+    s.run("With Recursive c(i) As (Select 1 Union All Select i + 1 From c Where i < 300000) Select i From c");
+    Result *result = s.query.result();
+    QVERIFY(result && result->canFetchMore());
+    bool early = false, first = true;
+    result->read(Result::kAllRows, [&] {
+        // The first rows here, the worker reads on to the end meanwhile.
+        const bool wait = std::exchange(first, false);
+        QElapsedTimer waited;
+        waited.start();
+        while (wait && result->canFetchMore() && !waited.hasExpired(1000))
+            QThread::msleep(5);
+        early = early || (!result->canFetchMore() && result->rows().rowCount() < kRows);
+    });
+    QVERIFY(!early);
+    QVERIFY(!result->canFetchMore());
+    QCOMPARE(result->rows().rowCount(), kRows);
 }
 
 void DataTest::lastRowsComeFirstFromTheSameSnapshot_data()
