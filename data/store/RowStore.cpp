@@ -34,7 +34,6 @@ std::uint64_t getVarint(const std::uint8_t *&p)
     return v;
 }
 
-
 void skipCell(const std::uint8_t *&p)
 {
     if (*p == kHundredths) {
