@@ -15,8 +15,8 @@ namespace data {
 // A steady read asks for blocks of one or two sizes (what its batches fill
 // between hand-overs), so the block readied is as large as the last request
 // of at least kReadiedSize, and serves any request up to its size that the
-// caller has room for (take's most). Slower
-// reads, asking for less, get no block ahead and hold no memory for one.
+// caller has room for (take's most). Slower reads, asking for less, get no
+// block ahead and hold no memory for one.
 class BlockSupply {
 public:
     static constexpr std::size_t kLeastSize = 2 << 20;   // the least block readied
