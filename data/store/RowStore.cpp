@@ -113,7 +113,14 @@ RowStore::RowStore(std::size_t columnCount, std::size_t firstBlockSize)
 {
 }
 
-RowStore::~RowStore() = default;
+RowStore::~RowStore()
+{
+    try {
+        finishWrite();
+    } catch (const SpillError &) {
+        // Its rows go with the store.
+    }
+}
 
 std::size_t RowStore::residentBytes() const
 {
@@ -343,9 +350,27 @@ RowStore::Memory RowStore::newMemory(std::size_t &size, std::size_t least, bool 
     return Memory(static_cast<std::uint8_t *>(p));
 }
 
-void RowStore::writeOut(Block &block)
+void RowStore::writeOut(std::size_t index)
 {
-    block.fileOffset = file_->append(block.memory.get(), block.used);
+    finishWrite();
+    Block &block = blocks_[index];
+    block.fileOffset = file_->startAppend(block.memory.get(), block.used);
+    writing_ = index;
+}
+
+// A block the file did not take stays in memory, past the budget.
+void RowStore::finishWrite()
+{
+    if (writing_ == SIZE_MAX)
+        return;
+    Block &block = blocks_[writing_];
+    writing_ = SIZE_MAX;
+    try {
+        file_->finishAppend();
+    } catch (...) {
+        block.resident = true;
+        throw;
+    }
     file_->keepSpare(std::move(block.memory), block.size);
 }
 
@@ -357,6 +382,8 @@ std::uint8_t *RowStore::growBlock(std::size_t n)
     Head &h = *head_;
     const std::size_t partial = h.memory ? h.used - h.rowStart : 0;
     std::size_t size = std::max(nextBlockSize_, partial + n);
+    // The block written out last becomes the next one where it is large enough.
+    finishWrite();
     bool resident = true;
     Memory memory = newMemory(size, partial + n, resident);
     nextBlockSize_ = std::min(nextBlockSize_ * 2, kLargestBlockSize);
@@ -376,7 +403,7 @@ std::uint8_t *RowStore::growBlock(std::size_t n)
         runs_.push_back({baseRows_, h.block, groupOffsets_.size()});
     if (hadBlock && !blocks_[finished].resident) {
         try {
-            writeOut(blocks_[finished]);
+            writeOut(finished);
         } catch (...) {
             blocks_[finished].resident = true; // kept here, past the budget
             throw;
@@ -395,18 +422,21 @@ void RowStore::seal()
 {
     cellsInRow_ = 0;
     extra_.used = extra_.rowStart;
-    if (!base_.memory)
+    if (!base_.memory) {
+        finishWrite();
         return;
-    Block &block = blocks_[base_.block];
+    }
+    const std::size_t index = base_.block;
+    Block &block = blocks_[index];
     block.used = base_.rowStart;
     base_ = Head{};
-    if (!block.resident) {
-        try {
-            writeOut(block);
-        } catch (...) {
-            block.resident = true;
-            throw;
-        }
+    try {
+        if (!block.resident)
+            writeOut(index);
+        finishWrite();
+    } catch (...) {
+        blocks_[index].resident = true;
+        throw;
     }
 }
 

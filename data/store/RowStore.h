@@ -38,8 +38,9 @@ struct CellView {
 // Rows written by edits are kept apart, a piece of the row order each.
 //
 // A store given a budget (spillPast) writes its finished blocks past it to
-// the spill file, on the thread that fills it; whichever thread then owns
-// the store reads them back, a few blocks kept at a time.
+// the spill file, one going out beside the thread that fills it while that
+// fills the next; whichever thread then owns the sealed store reads them
+// back, a few blocks kept at a time.
 class RowStore {
 public:
     static constexpr std::size_t kIndexStride = 8;
@@ -196,7 +197,8 @@ private:
     }
     std::uint8_t *growBlock(std::size_t n);
     Memory newMemory(std::size_t &size, std::size_t least, bool &resident);
-    void writeOut(Block &block);
+    void writeOut(std::size_t block); // starts it: finishWrite ends it
+    void finishWrite();
     RowRef commit(); // ends the row being built, gives where it starts
     RowRef writeExtra(const std::vector<Value> &values);
 
@@ -227,6 +229,8 @@ private:
     std::shared_ptr<MemoryBudget> budget_;
     bool spilling_ = false; // past the budget
     std::shared_ptr<SpillFile> file_;
+    // The block on its way to the file, its memory kept until it is there.
+    std::size_t writing_ = SIZE_MAX;
     mutable std::vector<Loaded> loaded_; // the last read at the back
     // Rows read out of order (a sorted grid) come back a group at a time:
     // the last such group, and the row read last.

@@ -15,6 +15,14 @@ std::string reasonOf(int error) { return std::strerror(error); }
 
 SpillFile::~SpillFile()
 {
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        writer_.join();
+    }
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -53,24 +61,76 @@ void SpillFile::open()
     }
 }
 
+int SpillFile::writeAll(const char *bytes, std::size_t size, std::uint64_t offset) const
+{
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd_, bytes + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += std::size_t(n);
+    }
+    return 0;
+}
+
 std::uint64_t SpillFile::append(const void *bytes, std::size_t size)
 {
     if (fd_ < 0)
         open();
-    const auto *p = static_cast<const char *>(bytes);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::pwrite(fd_, p + done, size - done, off_t(end_ + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            throw SpillError(error, reasonOf(error));
-        }
-        done += std::size_t(n);
-    }
+    if (const int error = writeAll(static_cast<const char *>(bytes), size, end_))
+        throw SpillError(error, reasonOf(error));
     const std::uint64_t at = end_;
     end_ += size;
     return at;
+}
+
+std::uint64_t SpillFile::startAppend(const void *bytes, std::size_t size)
+{
+    finishAppend();
+    if (fd_ < 0)
+        open();
+    if (!writer_.joinable())
+        writer_ = std::thread([this] { writeOnThread(); });
+    const std::uint64_t at = end_;
+    {
+        std::lock_guard lock(mutex_);
+        write_ = {static_cast<const char *>(bytes), size, at, false, 0};
+    }
+    changed_.notify_all();
+    end_ += size;
+    return at;
+}
+
+void SpillFile::finishAppend()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return write_.done; });
+    if (!write_.bytes)
+        return;
+    const Write finished = write_;
+    write_ = {};
+    if (finished.error) {
+        end_ = finished.offset; // the next write goes where this one failed
+        throw SpillError(finished.error, reasonOf(finished.error));
+    }
+}
+
+void SpillFile::writeOnThread()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !write_.done || stopping_; });
+        if (write_.done)
+            return;
+        const Write w = write_;
+        lock.unlock();
+        const int error = writeAll(w.bytes, w.size, w.offset);
+        lock.lock();
+        write_.error = error;
+        write_.done = true;
+        changed_.notify_all();
+    }
 }
 
 void SpillFile::read(std::uint64_t offset, void *to, std::size_t size) const

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace data {
 
@@ -26,6 +29,10 @@ private:
 // spare block it writes from); any thread reads what it has been told was
 // written, through the page cache. The hand-over of where a block lies is
 // the caller's, as that of the block itself.
+//
+// A write may also go on beside the caller, on a thread of the file's own
+// (startAppend, finishAppend): the reader of a result then goes on reading
+// while its last block goes out, instead of after.
 class SpillFile {
 public:
     SpillFile() = default;
@@ -36,6 +43,12 @@ public:
     // Writes the bytes at the end, opening the file first; gives where they
     // lie. Throws SpillError, with nothing counted as written.
     std::uint64_t append(const void *bytes, std::size_t size);
+    // The same on the file's thread, one write at a time: gives where the
+    // bytes will lie. They must stay as they are until finishAppend, which
+    // waits for them and throws the write's SpillError, nothing then
+    // counted as written.
+    std::uint64_t startAppend(const void *bytes, std::size_t size);
+    void finishAppend();
     // Reads bytes written before; throws SpillError.
     void read(std::uint64_t offset, void *to, std::size_t size) const;
     std::uint64_t size() const { return end_; }
@@ -55,9 +68,24 @@ public:
 
 private:
     void open();
+    int writeAll(const char *bytes, std::size_t size, std::uint64_t offset) const; // 0, or errno
+    void writeOnThread();
 
     int fd_ = -1;
     std::uint64_t end_ = 0;
+    // The write on its way; the writer's thread, started by the first.
+    struct Write {
+        const char *bytes = nullptr;
+        std::size_t size = 0;
+        std::uint64_t offset = 0;
+        bool done = true;
+        int error = 0;
+    };
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Write write_;
+    bool stopping_ = false;
+    std::thread writer_;
     Spare spare_;
     std::size_t spareSize_ = 0;
 };
