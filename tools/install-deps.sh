@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
   build-essential cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6sql6-sqlite
-  libsqlite3-dev libpq-dev sqlite3
+  libsqlite3-dev libpq-dev sqlite3 libgoogle-perftools-dev
   fonts-noto-cjk qt6-translations-l10n
   xvfb xauth imagemagick xdotool
   librsvg2-bin
