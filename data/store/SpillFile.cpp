@@ -74,17 +74,6 @@ int SpillFile::writeAll(const char *bytes, std::size_t size, std::uint64_t offse
     return 0;
 }
 
-std::uint64_t SpillFile::append(const void *bytes, std::size_t size)
-{
-    if (fd_ < 0)
-        open();
-    if (const int error = writeAll(static_cast<const char *>(bytes), size, end_))
-        throw SpillError(error, reasonOf(error));
-    const std::uint64_t at = end_;
-    end_ += size;
-    return at;
-}
-
 std::uint64_t SpillFile::startAppend(const void *bytes, std::size_t size)
 {
     finishAppend();

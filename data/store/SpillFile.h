@@ -25,14 +25,11 @@ private:
 // nothing is left behind after a crash; it lies in $XDG_CACHE_HOME (by
 // default ~/.cache), else $TMPDIR, else /tmp.
 //
-// One thread writes it, the one that fills the stores (append, and the
-// spare block it writes from); any thread reads what it has been told was
-// written, through the page cache. The hand-over of where a block lies is
-// the caller's, as that of the block itself.
-//
-// A write may also go on beside the caller, on a thread of the file's own
-// (startAppend, finishAppend): the reader of a result then goes on reading
-// while its last block goes out, instead of after.
+// One thread writes it, the one that fills the stores (the writes, and the
+// spare block it writes from), each write going on beside it on a thread of
+// the file's own while it fills the next block; any thread reads what it
+// has been told was written, through the page cache. The hand-over of where
+// a block lies is the caller's, as that of the block itself.
 class SpillFile {
 public:
     SpillFile() = default;
@@ -40,13 +37,10 @@ public:
     SpillFile(const SpillFile &) = delete;
     SpillFile &operator=(const SpillFile &) = delete;
 
-    // Writes the bytes at the end, opening the file first; gives where they
-    // lie. Throws SpillError, with nothing counted as written.
-    std::uint64_t append(const void *bytes, std::size_t size);
-    // The same on the file's thread, one write at a time: gives where the
-    // bytes will lie. They must stay as they are until finishAppend, which
-    // waits for them and throws the write's SpillError, nothing then
-    // counted as written.
+    // Starts writing the bytes at the end, opening the file first, and gives
+    // where they will lie; one write is on its way at a time. The bytes must
+    // stay as they are until finishAppend, which waits for them and throws
+    // the write's SpillError, nothing then counted as written.
     std::uint64_t startAppend(const void *bytes, std::size_t size);
     void finishAppend();
     // Reads bytes written before; throws SpillError.
