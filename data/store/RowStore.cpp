@@ -352,7 +352,6 @@ RowStore::Memory RowStore::newMemory(std::size_t &size, std::size_t least, bool 
 
 void RowStore::writeOut(std::size_t index)
 {
-    finishWrite();
     Block &block = blocks_[index];
     block.fileOffset = file_->startAppend(block.memory.get(), block.used);
     writing_ = index;
@@ -431,6 +430,7 @@ void RowStore::seal()
     block.used = base_.rowStart;
     base_ = Head{};
     try {
+        finishWrite();
         if (!block.resident)
             writeOut(index);
         finishWrite();

@@ -197,7 +197,7 @@ private:
     }
     std::uint8_t *growBlock(std::size_t n);
     Memory newMemory(std::size_t &size, std::size_t least, bool &resident);
-    void writeOut(std::size_t block); // starts it: finishWrite ends it
+    void writeOut(std::size_t block); // starts it, after the one before has ended: finishWrite ends it
     void finishWrite();
     RowRef commit(); // ends the row being built, gives where it starts
     RowRef writeExtra(const std::vector<Value> &values);

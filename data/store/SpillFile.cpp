@@ -76,7 +76,6 @@ int SpillFile::writeAll(const char *bytes, std::size_t size, std::uint64_t offse
 
 std::uint64_t SpillFile::startAppend(const void *bytes, std::size_t size)
 {
-    finishAppend();
     if (fd_ < 0)
         open();
     if (!writer_.joinable())

@@ -38,14 +38,14 @@ public:
     SpillFile &operator=(const SpillFile &) = delete;
 
     // Starts writing the bytes at the end, opening the file first, and gives
-    // where they will lie; one write is on its way at a time. The bytes must
-    // stay as they are until finishAppend, which waits for them and throws
-    // the write's SpillError, nothing then counted as written.
+    // where they will lie; one write is on its way at a time, so the one
+    // before must have been finished. The bytes must stay as they are until
+    // finishAppend, which waits for them and throws the write's SpillError,
+    // nothing then counted as written.
     std::uint64_t startAppend(const void *bytes, std::size_t size);
     void finishAppend();
     // Reads bytes written before; throws SpillError.
     void read(std::uint64_t offset, void *to, std::size_t size) const;
-    std::uint64_t size() const { return end_; }
 
     // A block of memory written out and free again, kept for the next block
     // that will be written out too: its pages are there already.
